@@ -1,0 +1,17 @@
+# Every dependency is a Debian package installed by scripts/setup.
+find_package(Threads REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(fmt REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(glm REQUIRED)
+find_package(OpenAL REQUIRED)
+find_package(SDL2 CONFIG REQUIRED)
+
+# stb ships one shared library with the implementations compiled in.
+find_path(STB_INCLUDE_DIR stb_vorbis.h PATH_SUFFIXES stb REQUIRED)
+find_library(STB_LIBRARY stb REQUIRED)
+add_library(kage_stb INTERFACE)
+target_include_directories(kage_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
+target_link_libraries(kage_stb INTERFACE ${STB_LIBRARY})
+
+find_path(CLI11_INCLUDE_DIR CLI/CLI.hpp REQUIRED)

@@ -1,0 +1,45 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+
+namespace kage {
+
+// Base of everything loaded from assets/ and shared by path.
+class Asset {
+ public:
+  virtual ~Asset() = default;
+  std::string assetPath;  // relative to the assets root, e.g. "audio/sfx/click.wav"
+};
+
+// Process-wide cache of loaded assets, keyed by type and path. Thread-safe:
+// scenes are built on a loader thread.
+class Assets {
+ public:
+  static void SetRoot(const std::filesystem::path& root);
+  static std::filesystem::path Root();
+  // An asset type T provides: static std::shared_ptr<T> LoadFromFile(const std::filesystem::path&, std::string& error).
+  template <typename T>
+  static std::shared_ptr<T> Load(std::string_view path, std::string* error = nullptr) {
+    std::string err;
+    auto a = LoadErased(path, typeid(T), [](const std::filesystem::path& full, std::string& e) -> std::shared_ptr<Asset> {
+      return T::LoadFromFile(full, e);
+    }, err);
+    if (error) *error = err;
+    return std::static_pointer_cast<T>(a);
+  }
+  // Drops every asset nothing else holds.
+  static size_t UnloadUnused();
+  static void Clear();
+  static size_t Count();
+
+ private:
+  using Loader = std::function<std::shared_ptr<Asset>(const std::filesystem::path&, std::string&)>;
+  static std::shared_ptr<Asset> LoadErased(std::string_view path, std::type_index type, const Loader& loader,
+                                           std::string& error);
+};
+
+}  // namespace kage

@@ -1,0 +1,39 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "engine/core/object.h"
+
+namespace kage {
+
+class GameObject;
+class Transform;
+struct TypeInfo;
+
+class Component : public Object {
+ public:
+  ~Component() override;
+
+  GameObject* gameObject() const { return gameObject_; }
+  Transform* transform() const;
+  const std::string& name() const;
+  bool CompareTag(std::string_view tag) const;
+  // Registered type of this component (null for unregistered test types).
+  const TypeInfo* Type() const;
+  // Set when Destroy() was called; the component goes at the end of the frame.
+  bool IsMarkedForDestroy() const { return markedForDestroy_; }
+
+  template <typename T>
+  T* GetComponent() const;
+
+ protected:
+  Component() = default;
+
+ private:
+  friend class GameObject;
+  friend class World;
+  GameObject* gameObject_ = nullptr;
+  bool markedForDestroy_ = false;
+};
+
+}  // namespace kage

@@ -1,0 +1,393 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+
+namespace kage {
+namespace {
+
+World* gCurrent = nullptr;
+
+// A hook that throws is logged and skipped; one bad behaviour must not stop the game.
+template <typename F>
+void SafeCall(Behaviour& b, const char* hook, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Log::Error("{} of {} on {} threw: {}", hook, b.Type() ? "behaviour" : "component", b.gameObject()->Path(),
+               e.what());
+  }
+}
+
+bool RunsBefore(const Behaviour* a, const Behaviour* b) {
+  int oa = a->executionOrder(), ob = b->executionOrder();
+  if (oa != ob) return oa < ob;
+  return a->sequence() < b->sequence();
+}
+
+void CollectBehaviours(GameObject& obj, std::vector<Behaviour*>& out) {
+  for (const auto& c : obj.components())
+    if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.push_back(b);
+  for (Transform* child : obj.transform()->children()) CollectBehaviours(*child->gameObject(), out);
+}
+
+void CollectObjects(GameObject& obj, std::vector<GameObject*>& out) {
+  out.push_back(&obj);
+  for (Transform* child : obj.transform()->children()) CollectObjects(*child->gameObject(), out);
+}
+
+}  // namespace
+
+struct World::RoutineRecord {
+  uint64_t id;
+  Routine routine;
+  Ref<Behaviour> owner;
+  const GameObject* object;
+  bool dead = false;
+};
+
+World::World() : sceneManager_(std::make_unique<SceneManager>(*this)) {
+  previous_ = gCurrent;
+  gCurrent = this;
+}
+
+World::~World() {
+  sceneManager_->UnloadAll();
+  FlushDestroyQueue(true);
+  routines_.clear();
+  sceneManager_.reset();
+  gCurrent = previous_;
+}
+
+World* World::Current() { return gCurrent; }
+
+void World::AddSystem(EngineSystem* system, int order) {
+  systems_.emplace_back(order, system);
+  std::stable_sort(systems_.begin(), systems_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+void World::RemoveSystem(EngineSystem* system) {
+  std::erase_if(systems_, [&](const auto& p) { return p.second == system; });
+}
+
+// ---- frame ---------------------------------------------------------------
+
+// The frame, in order:
+//  1. platform events become this frame's input
+//  2. while the accumulator holds a fixed step: FixedUpdate of all, physics step, contact dispatch
+//  3. Start for new behaviours, then Update of all
+//  4. routines whose wait is over resume
+//  5. animation: state machines, root motion, IK
+//  6. LateUpdate of all
+//  7. tweens, UI layout, render
+//  8. end of frame: destroy queue, scene switch
+void World::Frame(double realDelta) {
+  World* outer = gCurrent;
+  gCurrent = this;
+  realDelta = std::max(0.0, realDelta);
+  Time::frameCount++;
+  Time::realtimeSinceStartup += realDelta;
+  double unscaled = std::min(realDelta, static_cast<double>(Time::kMaximumDeltaTime));
+  double scaled = unscaled * std::max(0.0f, Time::timeScale);
+  Time::unscaledDeltaTime = static_cast<float>(unscaled);
+  Time::deltaTime = static_cast<float>(scaled);
+  Time::timeAsDouble += scaled;
+  Time::time = static_cast<float>(Time::timeAsDouble);
+
+  for (auto& [order, s] : systems_) s->BeginFrame();
+
+  RunPendingStarts();
+  accumulator_ += scaled;
+  fixedStepsLastFrame_ = 0;
+  const double step = Time::fixedDeltaTime;
+  while (accumulator_ + 1e-9 >= step) {
+    accumulator_ -= step;
+    fixedStepsLastFrame_++;
+    Time::fixedTime += Time::fixedDeltaTime;
+    Time::inFixedTimeStep = true;
+    Time::deltaTime = Time::fixedDeltaTime;
+    Time::time = Time::fixedTime;
+    ForEachLive(Behaviour::kHookFixedUpdate, [](Behaviour& b) { b.FixedUpdate(); });
+    for (auto& [order, s] : systems_) s->FixedStep(Time::fixedDeltaTime);
+    Time::inFixedTimeStep = false;
+    RunPendingStarts();
+  }
+  Time::deltaTime = static_cast<float>(scaled);
+  Time::time = static_cast<float>(Time::timeAsDouble);
+
+  RunPendingStarts();
+  ForEachLive(Behaviour::kHookUpdate, [](Behaviour& b) { b.Update(); });
+  TickRoutines();
+  for (auto& [order, s] : systems_) s->Animate(Time::deltaTime);
+  ForEachLive(Behaviour::kHookLateUpdate, [](Behaviour& b) { b.LateUpdate(); });
+  for (auto& [order, s] : systems_) s->PresentFrame();
+  for (auto& [order, s] : systems_) s->EndFrame();
+  FlushDestroyQueue();
+  sceneManager_->EndFrame();
+  gCurrent = outer ? outer : this;
+}
+
+template <typename F>
+void World::ForEachLive(uint8_t hook, F&& f) {
+  Flush();
+  // Index loop: hooks may enable (appended to pending) or disable (nulled) behaviours.
+  for (size_t i = 0; i < live_.size(); ++i) {
+    Behaviour* b = live_[i];
+    if (!b || !(b->hooks() & hook)) continue;
+    SafeCall(*b, "hook", [&] { f(*b); });
+  }
+}
+
+void World::Flush() {
+  if (!liveDirty_ && pendingLive_.empty()) return;
+  std::erase(live_, nullptr);
+  if (!pendingLive_.empty()) {
+    std::sort(pendingLive_.begin(), pendingLive_.end(), RunsBefore);
+    std::vector<Behaviour*> merged;
+    merged.reserve(live_.size() + pendingLive_.size());
+    std::merge(live_.begin(), live_.end(), pendingLive_.begin(), pendingLive_.end(), std::back_inserter(merged),
+               RunsBefore);
+    live_.swap(merged);
+    pendingLive_.clear();
+  }
+  for (size_t i = 0; i < live_.size(); ++i) live_[i]->listIndex_ = static_cast<int32_t>(i);
+  liveDirty_ = false;
+}
+
+void World::RunPendingStarts() {
+  while (!pendingStart_.empty()) {
+    std::vector<Ref<Behaviour>> batch;
+    batch.swap(pendingStart_);
+    std::vector<Behaviour*> ordered;
+    for (auto& r : batch)
+      if (Behaviour* b = r.Get()) ordered.push_back(b);
+    std::stable_sort(ordered.begin(), ordered.end(), RunsBefore);
+    for (Behaviour* b : ordered) {
+      if (b->started_ || !b->live_) continue;
+      b->started_ = true;
+      SafeCall(*b, "Start", [&] { b->Start(); });
+    }
+  }
+}
+
+// ---- lifecycle -----------------------------------------------------------
+
+void World::BehaviourEnabled(Behaviour& b) {
+  if (b.live_) return;
+  b.live_ = true;
+  if (b.listIndex_ < 0) {
+    b.listIndex_ = -2;  // pending
+    pendingLive_.push_back(&b);
+  }
+  SafeCall(b, "OnEnable", [&] { b.OnEnable(); });
+  if (!b.started_ && b.live_) pendingStart_.emplace_back(&b);
+}
+
+void World::BehaviourDisabled(Behaviour& b) {
+  if (!b.live_) return;
+  b.live_ = false;
+  if (b.listIndex_ >= 0) {
+    live_[b.listIndex_] = nullptr;
+    liveDirty_ = true;
+  } else if (b.listIndex_ == -2) {
+    std::erase(pendingLive_, &b);
+  }
+  b.listIndex_ = -1;
+  SafeCall(b, "OnDisable", [&] { b.OnDisable(); });
+}
+
+void World::ActivateSubtree(GameObject& root) { ActivateObjects({&root}); }
+
+void World::ActivateObjects(const std::vector<GameObject*>& roots) {
+  std::vector<Behaviour*> list;
+  for (GameObject* root : roots)
+    if (root->scene() && root->scene()->running() && root->activeInHierarchy()) CollectBehaviours(*root, list);
+  std::stable_sort(list.begin(), list.end(), RunsBefore);
+  std::vector<Ref<Behaviour>> refs(list.begin(), list.end());
+  // An earlier Awake may deactivate or destroy later objects; check each one as we reach it.
+  for (auto& r : refs) {
+    Behaviour* b = r.Get();
+    if (!b || b->IsMarkedForDestroy() || !b->gameObject()->activeInHierarchy()) continue;
+    if (!b->awakened_) {
+      b->awakened_ = true;
+      SafeCall(*b, "Awake", [&] { b->Awake(); });
+    }
+    b = r.Get();
+    if (b && b->enabled_ && b->gameObject()->activeInHierarchy() && !b->IsMarkedForDestroy()) BehaviourEnabled(*b);
+  }
+}
+
+void World::DeactivateSubtree(GameObject& root) {
+  std::vector<GameObject*> objs;
+  CollectObjects(root, objs);
+  for (GameObject* o : objs) {
+    if (o->activeInHierarchy()) continue;
+    for (const auto& c : o->components())
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) BehaviourDisabled(*b);
+    StopRoutinesOn(o);
+  }
+}
+
+void World::QueueDestroy(GameObject* obj, float delay) {
+  if (!obj || obj->markedForDestroy_) return;
+  if (delay <= 0.0f) obj->markedForDestroy_ = true;
+  destroyQueue_.push_back({Ref<Object>(obj), true, Time::timeAsDouble + std::max(0.0f, delay)});
+}
+
+void World::QueueDestroy(Component* c, float delay) {
+  if (!c || c->markedForDestroy_) return;
+  if (dynamic_cast<Transform*>(c)) {
+    Log::Warning("a Transform cannot be destroyed on its own ({})", c->gameObject()->Path());
+    return;
+  }
+  if (delay <= 0.0f) c->markedForDestroy_ = true;
+  destroyQueue_.push_back({Ref<Object>(c), false, Time::timeAsDouble + std::max(0.0f, delay)});
+}
+
+void World::FlushDestroyQueue(bool everything) {
+  // Hooks run here may queue more destroys; keep going until nothing due is left.
+  for (int guard = 0; guard < 64; ++guard) {
+    std::vector<Pending> due;
+    std::vector<Pending> later;
+    for (auto& p : destroyQueue_) (everything || p.when <= Time::timeAsDouble + 1e-9 ? due : later).push_back(p);
+    destroyQueue_.swap(later);
+    if (due.empty()) return;
+    for (auto& p : due) {
+      Object* o = p.target.Get();
+      if (!o) continue;
+      if (p.isObject)
+        DestroyObjectNow(static_cast<GameObject*>(o));
+      else
+        DestroyComponentNow(static_cast<Component*>(o));
+    }
+  }
+}
+
+void World::RunDestroyHooks(GameObject& obj) {
+  std::vector<Behaviour*> list;
+  CollectBehaviours(obj, list);
+  for (Behaviour* b : list) BehaviourDisabled(*b);
+  for (Behaviour* b : list) {
+    if (b->awakened_ && !b->destroyedHookRun_) {
+      b->destroyedHookRun_ = true;
+      SafeCall(*b, "OnDestroy", [&] { b->OnDestroy(); });
+    }
+  }
+  std::vector<GameObject*> objs;
+  CollectObjects(obj, objs);
+  for (GameObject* o : objs) StopRoutinesOn(o);
+}
+
+void World::DestroyObjectNow(GameObject* obj) {
+  obj->markedForDestroy_ = true;
+  Ref<GameObject> ref(obj);
+  RunDestroyHooks(*obj);
+  if (!ref) return;  // a hook already took it
+  Scene* scene = obj->scene();
+  obj->transform()->DetachFromParent();
+  std::vector<GameObject*> objs;
+  CollectObjects(*obj, objs);
+  // Children first, so no object outlives its parent's memory.
+  for (auto it = objs.rbegin(); it != objs.rend(); ++it) {
+    GameObject* o = *it;
+    o->transform()->children_.clear();
+    auto owned = scene->Release(o);
+  }
+}
+
+void World::DestroyImmediate(GameObject* obj) {
+  if (obj) DestroyObjectNow(obj);
+}
+
+void World::DestroyComponentNow(Component* c) {
+  GameObject* go = c->gameObject();
+  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    BehaviourDisabled(*b);
+    if (b->awakened_ && !b->destroyedHookRun_) {
+      b->destroyedHookRun_ = true;
+      SafeCall(*b, "OnDestroy", [&] { b->OnDestroy(); });
+    }
+    StopRoutinesOf(b);
+  }
+  auto& comps = go->components_;
+  auto it = std::find_if(comps.begin(), comps.end(), [&](const auto& p) { return p.get() == c; });
+  if (it != comps.end()) comps.erase(it);
+}
+
+// ---- routines ------------------------------------------------------------
+
+uint64_t World::StartRoutine(Behaviour& owner, Routine routine) {
+  if (!routine.Valid()) return 0;
+  if (!owner.gameObject() || !owner.gameObject()->activeInHierarchy()) {
+    Log::Warning("routine not started: {} is inactive", owner.gameObject() ? owner.gameObject()->Path() : "?");
+    return 0;
+  }
+  auto rec = std::make_unique<RoutineRecord>();
+  rec->id = nextRoutineId_++;
+  rec->owner = Ref<Behaviour>(&owner);
+  rec->object = owner.gameObject();
+  rec->routine = std::move(routine);
+  RoutineRecord* raw = rec.get();
+  routines_.push_back(std::move(rec));
+  uint64_t id = raw->id;
+  // Runs to its first wait now; it may stop itself or its object meanwhile.
+  raw->routine.Resume();
+  return id;
+}
+
+void World::StopRoutine(uint64_t id) {
+  for (auto& r : routines_)
+    if (r->id == id) r->dead = true;
+}
+
+void World::StopRoutinesOf(const Behaviour* owner) {
+  for (auto& r : routines_)
+    if (r->owner.Get() == owner || !r->owner) r->dead = true;
+}
+
+void World::StopRoutinesOn(const GameObject* obj) {
+  for (auto& r : routines_)
+    if (r->object == obj) r->dead = true;
+}
+
+size_t World::RoutineCount() const {
+  return std::count_if(routines_.begin(), routines_.end(), [](const auto& r) { return !r->dead && !r->routine.Done(); });
+}
+
+void World::TickRoutines() {
+  const size_t n = routines_.size();
+  for (size_t i = 0; i < n && i < routines_.size(); ++i) {
+    RoutineRecord* r = routines_[i].get();
+    if (r->dead || !r->owner) {
+      r->dead = true;
+      continue;
+    }
+    if (r->routine.Tick(Time::frameCount, Time::timeAsDouble, Time::realtimeSinceStartup)) r->dead = true;
+  }
+  // Frames of stopped routines are destroyed here, never resumed.
+  std::erase_if(routines_, [](const auto& r) { return r->dead || r->routine.Done(); });
+}
+
+// ---- free helpers --------------------------------------------------------
+
+void Destroy(GameObject* obj, float delay) {
+  if (World* w = World::Current()) w->QueueDestroy(obj, delay);
+}
+
+void Destroy(Component* c, float delay) {
+  if (World* w = World::Current()) w->QueueDestroy(c, delay);
+}
+
+void DontDestroyOnLoad(GameObject* obj) {
+  if (World* w = World::Current(); w && obj) w->sceneManager().MakePersistent(obj);
+}
+
+}  // namespace kage
