@@ -15,6 +15,8 @@ std::atomic<uint64_t> gSequence{1};
 Behaviour::Behaviour() : sequence_(gSequence.fetch_add(1)) {}
 
 Behaviour::~Behaviour() {
+  // Never-woken behaviours (templates, scenes still being built on the loader thread) own nothing in the world.
+  if (!awakened_ && !live_) return;
   if (World* w = World::Current()) {
     if (live_) w->BehaviourDisabled(*this);
     w->StopRoutinesOf(this);

@@ -223,6 +223,7 @@ struct FieldInfo {
   std::string typeName;
   std::function<Value(const Component* self)> get;  // self is null for class-level fields
   std::function<bool(Component* self, const Value&, std::string& err)> set;
+  bool readOnly = false;
 };
 
 struct MethodInfo {
@@ -331,6 +332,7 @@ class TypeBuilder {
                               return FieldTraits<std::decay_t<M>>::To((static_cast<const T*>(self)->*getter)());
                             },
                             [](Component*, const Value&, std::string& err) { return err = "read-only field", false; }});
+    info_.fields.back().readOnly = true;
     return *this;
   }
 
