@@ -91,6 +91,7 @@ class GameObject final : public Object {
   friend class Transform;
   friend class World;
   friend class SceneManager;
+  friend class Cloner;
   explicit GameObject(Scene* scene, std::string name);
   template <typename T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {

@@ -67,6 +67,7 @@ class Transform final : public Component {
   friend class GameObject;
   friend class Scene;
   friend class World;
+  friend class Cloner;
   void DetachFromParent();
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1, 0, 0, 0};

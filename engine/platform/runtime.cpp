@@ -1,0 +1,63 @@
+#include "engine/platform/runtime.h"
+
+#include "engine/assets/assets.h"
+#include "engine/assets/scene_loader.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/random.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/input/input_system.h"
+#include "engine/platform/key_value_store.h"
+
+namespace kage {
+namespace {
+Runtime* gRuntime = nullptr;
+}
+
+class Runtime::InputStage : public EngineSystem {
+ public:
+  explicit InputStage(InputSystem& in) : in_(in) {}
+  void BeginFrame() override { in_.BeginFrame(); }
+
+ private:
+  InputSystem& in_;
+};
+
+Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
+  Time::Reset();
+  Random::InitState(options.seed);
+  Assets::SetRoot(options.assetRoot);
+  if (!options.dataDir.empty()) KeyValueStore::SetDirectory(options.dataDir);
+  input_ = std::make_unique<InputSystem>();
+  input_->LoadBindings((options.assetRoot / "input" / "bindings.json").string());
+  Input::current = input_.get();
+  inputStage_ = std::make_unique<InputStage>(*input_);
+  world_ = std::make_unique<World>();
+  world_->AddSystem(inputStage_.get(), -100);
+  audio_ = std::make_unique<AudioSystem>(options.openAlAudio && !options.headless ? AudioBackendKind::OpenAL
+                                                                                  : AudioBackendKind::Null);
+  world_->AddSystem(audio_.get(), 100);
+  world_->sceneManager().SetDefaultBuilder(SceneLoader::FileBuilder());
+  gRuntime = this;
+}
+
+Runtime::~Runtime() {
+  world_.reset();  // behaviours stop their sources before the audio system goes
+  audio_.reset();
+  Input::current = nullptr;
+  if (gRuntime == this) gRuntime = nullptr;
+}
+
+Runtime* Runtime::Current() { return gRuntime; }
+
+void Runtime::Frame(double realDelta) {
+  if (beforeFrame) beforeFrame();
+  world_->Frame(realDelta);
+  if (afterFrame) afterFrame();
+}
+
+int64_t Runtime::frame() const { return Time::frameCount; }
+
+}  // namespace kage
