@@ -3,6 +3,7 @@
 #include "engine/assets/template.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
