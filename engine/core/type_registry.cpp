@@ -1,5 +1,7 @@
 #include "engine/core/type_registry.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -59,8 +61,8 @@ bool FloatsFrom(const Value& v, size_t minCount, size_t maxCount, std::vector<fl
     return err = "expected a list of numbers", false;
   }
   if (out.size() < minCount || out.size() > maxCount) {
-    err = "expected " + std::to_string(minCount) + (minCount == maxCount ? "" : "-" + std::to_string(maxCount)) +
-          " numbers, got " + std::to_string(out.size());
+    err = minCount == maxCount ? fmt::format("expected {} numbers, got {}", minCount, out.size())
+                               : fmt::format("expected {}-{} numbers, got {}", minCount, maxCount, out.size());
     return false;
   }
   return true;
