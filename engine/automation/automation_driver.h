@@ -1,0 +1,36 @@
+#pragma once
+// The automation driver: one JSON request per line in, one JSON answer per
+// line out ({"ok":true,...} or {"ok":false,"error":"..."}). Tests, demos and
+// tools drive the headless game through it. A bad request is answered with
+// an error and the session goes on.
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace kage {
+
+class Runtime;
+
+class AutomationDriver {
+ public:
+  explicit AutomationDriver(Runtime& runtime);
+
+  // Answers one request; the answer is one line of JSON without the newline.
+  std::string Handle(std::string_view requestLine);
+  // A quit request was answered, or the game asked to quit.
+  bool quitRequested() const;
+  // Answers every line of `in` until its end or a quit; flushes after each answer.
+  void Run(std::istream& in, std::ostream& out);
+
+  // Writes a PNG of the current frame; unset means no renderer (headless).
+  std::function<bool(const std::string& file, std::string& error)> screenshot;
+  // The ad-service events since the last call, as a JSON array text; unset means none.
+  std::function<std::string()> adsEvents;
+
+ private:
+  Runtime& runtime_;
+  bool quit_ = false;
+};
+
+}  // namespace kage

@@ -1,0 +1,160 @@
+#include "engine/automation/input_recording.h"
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+#include "engine/automation/world_hash.h"
+#include "engine/core/time.h"
+#include "engine/input/input_system.h"
+
+namespace kage {
+namespace {
+
+using json = nlohmann::json;
+
+json EventToJson(const InputEvent& e) {
+  json j = {{"kind", std::string(InputEvent::KindName(e.kind))}};
+  if (!e.name.empty()) j["name"] = e.name;
+  if (e.x != 0.0f) j["x"] = e.x;
+  if (e.y != 0.0f) j["y"] = e.y;
+  if (e.source != 0) j["source"] = e.source;
+  return j;
+}
+
+bool EventFromJson(const json& j, InputEvent& e, std::string& error) {
+  if (!j.is_object() || !j.contains("kind") || !j["kind"].is_string()) return error = "event without a kind", false;
+  auto kind = InputEvent::ParseKind(j["kind"].get<std::string>());
+  if (!kind) return error = "unknown event kind \"" + j["kind"].get<std::string>() + "\"", false;
+  e = {};
+  e.kind = *kind;
+  if (j.contains("name")) {
+    if (!j["name"].is_string()) return error = "event name must be a string", false;
+    e.name = j["name"].get<std::string>();
+  }
+  for (auto [key, field] : {std::pair{"x", &e.x}, std::pair{"y", &e.y}}) {
+    if (!j.contains(key)) continue;
+    if (!j[key].is_number()) return error = std::string("event ") + key + " must be a number", false;
+    *field = j[key].get<float>();
+  }
+  if (j.contains("source")) {
+    if (!j["source"].is_number_integer()) return error = "event source must be an integer", false;
+    e.source = j["source"].get<int>();
+  }
+  return true;
+}
+
+bool ParseHex(const std::string& text, uint64_t& out) {
+  if (text.empty() || text.size() > 16) return false;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, 16);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+InputRecorder::~InputRecorder() = default;
+
+bool InputRecorder::Open(const std::string& path, uint64_t seed, const std::string& startScene, std::string& error) {
+  out_.open(path, std::ios::out | std::ios::trunc);
+  if (!out_) {
+    error = "cannot write recording " + path;
+    return false;
+  }
+  WriteLine(json{{"kage_recording", 1}, {"seed", seed}, {"scene", startScene}}.dump());
+  return true;
+}
+
+void InputRecorder::WriteLine(const std::string& line) {
+  // Flushed per line so a crashed run still leaves a replayable file.
+  out_ << line << '\n';
+  out_.flush();
+}
+
+void InputRecorder::AfterFrame(const InputSystem& input, World& world) {
+  if (!out_.is_open()) return;
+  const int64_t frame = Time::frameCount;
+  if (!input.AppliedEvents().empty()) {
+    json events = json::array();
+    for (const auto& e : input.AppliedEvents()) events.push_back(EventToJson(e));
+    WriteLine(json{{"frame", frame}, {"events", std::move(events)}}.dump());
+  }
+  if (frame % kHashInterval == 0) WriteLine(json{{"frame", frame}, {"hash", HashToHex(HashWorld(world))}}.dump());
+}
+
+void InputRecorder::Close(World& world) {
+  if (!out_.is_open()) return;
+  WriteLine(json{{"frame", Time::frameCount}, {"hash", HashToHex(HashWorld(world))}, {"end", true}}.dump());
+  out_.close();
+}
+
+bool InputReplayer::Open(const std::string& path, std::string& error) {
+  std::ifstream in(path);
+  if (!in) return error = "cannot read recording " + path, false;
+  events_.clear();
+  hashes_.clear();
+  lastFrame_ = 0;
+  std::string line;
+  int lineNumber = 0;
+  bool header = false;
+  auto fail = [&](const std::string& what) {
+    error = path + ":" + std::to_string(lineNumber) + ": " + what;
+    return false;
+  };
+  while (std::getline(in, line)) {
+    ++lineNumber;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    json j = json::parse(line, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
+    if (!header) {
+      if (!j.contains("kage_recording") || j["kage_recording"] != 1) return fail("not a recording (version 1 header)");
+      if (!j.contains("seed") || !j["seed"].is_number_unsigned()) return fail("header needs a seed");
+      seed_ = j["seed"].get<uint64_t>();
+      scene_ = j.value("scene", "");
+      header = true;
+      continue;
+    }
+    if (!j.contains("frame") || !j["frame"].is_number_integer()) return fail("record without a frame");
+    const int64_t frame = j["frame"].get<int64_t>();
+    if (frame < lastFrame_) return fail("frames go backwards");
+    lastFrame_ = frame;
+    if (j.contains("events")) {
+      if (!j["events"].is_array()) return fail("events must be a list");
+      auto& list = events_[frame];
+      for (const auto& e : j["events"]) {
+        InputEvent ev;
+        std::string why;
+        if (!EventFromJson(e, ev, why)) return fail(why);
+        list.push_back(std::move(ev));
+      }
+    }
+    if (j.contains("hash")) {
+      uint64_t h = 0;
+      if (!j["hash"].is_string() || !ParseHex(j["hash"].get<std::string>(), h)) return fail("bad hash");
+      hashes_[frame] = h;
+    }
+  }
+  if (!header) {
+    lineNumber = 1;
+    return fail("empty recording");
+  }
+  return true;
+}
+
+void InputReplayer::BeforeFrame(InputSystem& input) {
+  auto it = events_.find(Time::frameCount + 1);
+  if (it == events_.end()) return;
+  for (const auto& e : it->second) input.Queue(e);
+}
+
+bool InputReplayer::AfterFrame(World& world, std::string& error) {
+  auto it = hashes_.find(Time::frameCount);
+  if (it == hashes_.end()) return true;
+  const uint64_t now = HashWorld(world);
+  if (now == it->second) return true;
+  error = "replay drifted at frame " + std::to_string(it->first) + ": recorded hash " + HashToHex(it->second) +
+          ", replayed hash " + HashToHex(now);
+  return false;
+}
+
+bool InputReplayer::finished() const { return Time::frameCount >= lastFrame_; }
+
+}  // namespace kage

@@ -1,0 +1,64 @@
+#pragma once
+// Input recording and replay (--record FILE, --replay FILE). JSON lines:
+//   {"kage_recording":1,"seed":N,"scene":"..."}           header
+//   {"frame":F,"events":[{"kind":"KeyDown","name":"E"}]}  input applied in frame F
+//   {"frame":F,"hash":"0123456789abcdef"}                  world hash after frame F, every 60 frames
+//   {"frame":F,"hash":"...","end":true}                    last frame recorded (written by Close)
+// An event lists kind, then name, x, y and source when they are not empty or zero.
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/input/input_event.h"
+
+namespace kage {
+
+class InputSystem;
+class World;
+
+class InputRecorder {
+ public:
+  static constexpr int64_t kHashInterval = 60;
+
+  InputRecorder() = default;
+  ~InputRecorder();
+  InputRecorder(const InputRecorder&) = delete;
+  InputRecorder& operator=(const InputRecorder&) = delete;
+
+  bool Open(const std::string& path, uint64_t seed, const std::string& startScene, std::string& error);
+  bool isOpen() const { return out_.is_open(); }
+  // After each frame: the events the frame's BeginFrame applied, and the hash every kHashInterval frames.
+  void AfterFrame(const InputSystem& input, World& world);
+  // Writes the end line with the final hash and closes the file.
+  void Close(World& world);
+
+ private:
+  void WriteLine(const std::string& line);
+  std::ofstream out_;
+};
+
+class InputReplayer {
+ public:
+  bool Open(const std::string& path, std::string& error);
+  uint64_t seed() const { return seed_; }
+  const std::string& startScene() const { return scene_; }
+
+  // Before each frame: queues what was applied in the coming frame.
+  void BeforeFrame(InputSystem& input);
+  // After each frame: false on hash drift, with the frame and both hashes in error.
+  bool AfterFrame(World& world, std::string& error);
+  // The last recorded frame has been played.
+  bool finished() const;
+  int64_t lastFrame() const { return lastFrame_; }
+
+ private:
+  uint64_t seed_ = 0;
+  std::string scene_;
+  std::map<int64_t, std::vector<InputEvent>> events_;
+  std::map<int64_t, uint64_t> hashes_;
+  int64_t lastFrame_ = 0;
+};
+
+}  // namespace kage
