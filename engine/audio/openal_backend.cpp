@@ -1,0 +1,178 @@
+#include "engine/audio/openal_backend.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+
+namespace kage {
+
+std::unique_ptr<OpenALBackend> OpenALBackend::Open(const std::string& deviceName, std::string& error) {
+  ALCdevice* device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
+  if (!device) {
+    error = deviceName.empty() ? "no default audio device" : "cannot open audio device \"" + deviceName + "\"";
+    return nullptr;
+  }
+  ALCcontext* context = alcCreateContext(device, nullptr);
+  if (!context || alcMakeContextCurrent(context) != ALC_TRUE) {
+    if (context) alcDestroyContext(context);
+    alcCloseDevice(device);
+    error = "cannot create an audio context";
+    return nullptr;
+  }
+  alGetError();
+  return std::unique_ptr<OpenALBackend>(new OpenALBackend(device, context));
+}
+
+OpenALBackend::~OpenALBackend() {
+  MakeCurrent();
+  std::vector<unsigned> all = free_;
+  for (auto& [src, id] : active_) all.push_back(id);
+  for (auto& d : draining_) all.push_back(d.id);
+  for (unsigned id : all) {
+    alSourceStop(id);
+    alSourcei(id, AL_BUFFER, 0);
+  }
+  if (!all.empty()) alDeleteSources(static_cast<ALsizei>(all.size()), all.data());
+  for (auto& [clip, b] : buffers_) alDeleteBuffers(1, &b.id);
+  alcMakeContextCurrent(nullptr);
+  alcDestroyContext(context_);
+  alcCloseDevice(device_);
+}
+
+void OpenALBackend::MakeCurrent() {
+  // Several worlds may each hold a context; AL calls go to the current one.
+  if (alcGetCurrentContext() != context_) alcMakeContextCurrent(context_);
+}
+
+void OpenALBackend::CheckError(const char* what) {
+  const ALenum e = alGetError();
+  if (e == AL_NO_ERROR || warned_) return;
+  warned_ = true;
+  Log::Warning("OpenAL error 0x{:x} in {}", static_cast<unsigned>(e), what);
+}
+
+unsigned OpenALBackend::BufferFor(const std::shared_ptr<AudioClip>& clip) {
+  auto it = buffers_.find(clip.get());
+  if (it != buffers_.end()) {
+    if (it->second.clip.lock() == clip) return it->second.id;
+    alDeleteBuffers(1, &it->second.id);  // a dead clip's address reused
+    buffers_.erase(it);
+  }
+  if (clip->samples.empty()) return 0;
+  ALuint id = 0;
+  alGenBuffers(1, &id);
+  if (alGetError() != AL_NO_ERROR) return 0;
+  const ALenum format = clip->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+  alBufferData(id, format, clip->samples.data(), static_cast<ALsizei>(clip->samples.size() * sizeof(int16_t)),
+               clip->sampleRate);
+  if (alGetError() != AL_NO_ERROR) {
+    alDeleteBuffers(1, &id);
+    CheckError("alBufferData");
+    return 0;
+  }
+  buffers_[clip.get()] = {clip, id};
+  return id;
+}
+
+unsigned OpenALBackend::TakeSource() {
+  if (!free_.empty()) {
+    unsigned id = free_.back();
+    free_.pop_back();
+    return id;
+  }
+  ALuint id = 0;
+  alGenSources(1, &id);
+  if (alGetError() != AL_NO_ERROR) return 0;  // out of voices: this one stays silent
+  // Sounds are not placed in space: listener-relative at the origin.
+  alSourcei(id, AL_SOURCE_RELATIVE, AL_TRUE);
+  alSource3f(id, AL_POSITION, 0.0f, 0.0f, 0.0f);
+  return id;
+}
+
+void OpenALBackend::Recycle(unsigned id) {
+  alSourceStop(id);
+  alSourcei(id, AL_BUFFER, 0);
+  free_.push_back(id);
+}
+
+void OpenALBackend::ApplyTo(unsigned id, const AudioSource& s) {
+  alSourcei(id, AL_LOOPING, s.loop() ? AL_TRUE : AL_FALSE);
+  alSourcef(id, AL_PITCH, std::max(s.pitch(), 1e-3f));
+  alSourcef(id, AL_GAIN, s.mute() ? 0.0f : s.volume());
+}
+
+void OpenALBackend::Play(const AudioSource& s) {
+  MakeCurrent();
+  unsigned id = 0;
+  if (auto it = active_.find(&s); it != active_.end()) {
+    id = it->second;
+    alSourceStop(id);
+  } else {
+    id = TakeSource();
+    if (!id) return;
+    active_[&s] = id;
+  }
+  const unsigned buffer = s.clip() ? BufferFor(s.clip()) : 0;
+  alSourcei(id, AL_BUFFER, static_cast<ALint>(buffer));
+  ApplyTo(id, s);
+  if (buffer) alSourcePlay(id);
+  CheckError("play");
+}
+
+void OpenALBackend::Stop(const AudioSource& s, bool cut) {
+  auto it = active_.find(&s);
+  if (it == active_.end()) return;
+  MakeCurrent();
+  if (cut || !s.clip()) {
+    Recycle(it->second);
+  } else {
+    draining_.push_back({it->second, s.clip()});
+  }
+  active_.erase(it);
+  CheckError("stop");
+}
+
+void OpenALBackend::Apply(const AudioSource& s) {
+  auto it = active_.find(&s);
+  if (it == active_.end()) return;
+  MakeCurrent();
+  ApplyTo(it->second, s);
+  CheckError("source settings");
+}
+
+void OpenALBackend::Release(const AudioSource& s) { Stop(s, true); }
+
+void OpenALBackend::SetMasterVolume(float volume) {
+  MakeCurrent();
+  alListenerf(AL_GAIN, volume);
+  CheckError("listener gain");
+}
+
+void OpenALBackend::Update() {
+  MakeCurrent();
+  for (size_t k = 0; k < draining_.size();) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(draining_[k].id, AL_SOURCE_STATE, &state);
+    if (state == AL_PLAYING) {
+      ++k;
+      continue;
+    }
+    Recycle(draining_[k].id);
+    draining_[k] = std::move(draining_.back());
+    draining_.pop_back();
+  }
+  // Clips nobody holds any more give their buffers back; no AL source refers to them.
+  std::erase_if(buffers_, [](auto& entry) {
+    if (!entry.second.clip.expired()) return false;
+    alDeleteBuffers(1, &entry.second.id);
+    return true;
+  });
+  CheckError("update");
+}
+
+}  // namespace kage
