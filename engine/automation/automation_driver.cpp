@@ -263,12 +263,12 @@ Answer Until(Context& ctx, const json& req) {
   std::function<std::optional<Answer>(std::string&)> read;
   std::string what;
   if (req.contains("static")) {
-    const std::string spec = NeedString(req, "static");
-    const size_t dot = spec.rfind('.');
+    const std::string name = NeedString(req, "static");
+    const size_t dot = name.rfind('.');
     if (dot == std::string::npos) Fail("\"static\" must read Class.field");
-    const FieldInfo& f = NeedStaticField(spec.substr(0, dot), spec.substr(dot + 1));
+    const FieldInfo& f = NeedStaticField(name.substr(0, dot), name.substr(dot + 1));
     read = [&f](std::string&) { return std::optional<Answer>(ToJson(f.get(nullptr))); };
-    what = spec;
+    what = name;
   } else {
     // The object may appear later (a scene load), so a failed lookup just means "not yet".
     const std::string path = NeedString(req, "path");
