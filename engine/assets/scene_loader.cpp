@@ -53,17 +53,21 @@ class Builder {
       name = it->get<std::string>();
     }
     GameObject* obj = scene_.CreateObject(name, parent);
-    std::string path = obj->Path();
-    ApplyObjectKeys(node, *obj, path, /*isInstance=*/false);
+    ApplyObjectKeys(node, *obj, obj->Path(), /*isInstance=*/false);
+    BuildContents(node, *obj);
+    return obj;
+  }
+
+  void BuildContents(const json& node, GameObject& obj) {
+    std::string path = obj.Path();
     if (auto it = node.find("components"); it != node.end()) {
       if (!it->is_array()) Fail(path, "components", "expected a list");
-      for (const auto& c : *it) BuildComponent(c, *obj, path);
+      for (const auto& c : *it) BuildComponent(c, obj, path);
     }
     if (auto it = node.find("children"); it != node.end()) {
       if (!it->is_array()) Fail(path, "children", "expected a list");
-      for (const auto& c : *it) BuildObject(c, obj->transform());
+      for (const auto& c : *it) BuildObject(c, obj.transform());
     }
-    return obj;
   }
 
   void ResolveDeferred() {
@@ -209,14 +213,7 @@ class Builder {
     }
     std::string path = obj->Path();
     ApplyObjectKeys(node, *obj, path, /*isInstance=*/true);
-    if (auto it = node.find("components"); it != node.end()) {
-      if (!it->is_array()) Fail(path, "components", "expected a list");
-      for (const auto& c : *it) BuildComponent(c, *obj, path);
-    }
-    if (auto it = node.find("children"); it != node.end()) {
-      if (!it->is_array()) Fail(path, "children", "expected a list");
-      for (const auto& c : *it) BuildObject(c, obj->transform());
-    }
+    BuildContents(node, *obj);
     // "overrides": {"Child/Path#Type": {fields}, "#Type": {fields on the instance root}}
     if (auto it = node.find("overrides"); it != node.end()) {
       if (!it->is_object()) Fail(path, "overrides", "expected an object");

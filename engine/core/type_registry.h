@@ -185,9 +185,16 @@ struct FieldTraits<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
 template <typename T>
 struct FieldTraits<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
   static constexpr const char* kName = "asset";
-  static Value To(const std::shared_ptr<T>& a) { return a ? Value::String(a->assetPath) : Value::Null(); }
+  static Value To(const std::shared_ptr<T>& a) {
+    if (!a) return Value::Null();
+    Value v = Value::String(a->assetPath);
+    v.asset = a;
+    return v;
+  }
   static bool From(const Value& v, std::shared_ptr<T>& out, std::string& err) {
     if (v.kind == Value::Kind::Null) return out.reset(), true;
+    // Copies (Instantiate) hand the asset itself over, so assets made in code copy too.
+    if (auto direct = std::dynamic_pointer_cast<T>(v.asset)) return out = std::move(direct), true;
     if (v.kind != Value::Kind::String) return err = "expected an asset path", false;
     out = Assets::Load<T>(v.s, &err);
     return out != nullptr;

@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kage {
 
 class Object;
+class Asset;
 
 // The loosely typed value that scene data, the automation driver, animation
 // events and button bindings hand to registered fields and methods.
@@ -20,6 +22,7 @@ struct Value {
   std::vector<float> vec;
   kage::Object* object = nullptr;  // valid for one call
   std::vector<Value> list;
+  std::shared_ptr<Asset> asset;  // set beside s (the asset path) when a field hands out a loaded asset
 
   static Value Null() { return {}; }
   static Value Bool(bool v) {
