@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/input/input_system.h"
+#include "engine/platform/engine_modules.h"
 #include "engine/platform/key_value_store.h"
 
 namespace kage {
@@ -41,10 +42,17 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
   world_->AddSystem(audio_.get(), 100);
   world_->sceneManager().SetDefaultBuilder(SceneLoader::FileBuilder());
   gRuntime = this;
+  ModuleContext context{options_, *world_};
+  for (const EngineModule& m : EngineModules())
+    if (auto system = m.create(context)) {
+      world_->AddSystem(system.get(), m.order);
+      modules_.push_back(std::move(system));
+    }
 }
 
 Runtime::~Runtime() {
-  world_.reset();  // behaviours stop their sources before the audio system goes
+  world_.reset();  // behaviours leave their systems before the systems go
+  modules_.clear();
   audio_.reset();
   Input::current = nullptr;
   if (gRuntime == this) gRuntime = nullptr;

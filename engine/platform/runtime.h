@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kage {
 
 class AudioSystem;
+class EngineSystem;
 class InputSystem;
 class World;
 
@@ -16,6 +18,9 @@ struct RuntimeOptions {
   std::filesystem::path assetRoot = "assets";
   std::filesystem::path dataDir;  // empty: the default data folder
   bool openAlAudio = false;       // false: the null backend
+  bool offscreen = false;         // render without a display
+  int width = 1280;
+  int height = 720;
 };
 
 // Owns one running game: the world and the engine systems that plug into its frame.
@@ -51,6 +56,7 @@ class Runtime {
   std::unique_ptr<InputStage> inputStage_;
   std::unique_ptr<World> world_;
   std::unique_ptr<AudioSystem> audio_;
+  std::vector<std::unique_ptr<EngineSystem>> modules_;
   bool quit_ = false;
 };
 
