@@ -56,14 +56,17 @@ void Routine::Resume() {
 
 namespace {
 
+// Waits are given in float seconds: 0.1f is a little over 0.1, and must still mean six 60 Hz frames.
+constexpr double kWaitSlack = 1e-6;
+
 bool Ready(const Routine::promise_type& p, int64_t frame, double gameTime, double realTime) {
   // Nothing resumes in the frame it went to sleep in: a zero wait still means next frame.
   if (frame <= p.suspendedFrame) return false;
   switch (p.wait) {
     case Routine::WaitKind::None:
     case Routine::WaitKind::Frame: return true;
-    case Routine::WaitKind::GameTime: return gameTime >= p.until - 1e-9;
-    case Routine::WaitKind::RealTime: return realTime >= p.until - 1e-9;
+    case Routine::WaitKind::GameTime: return gameTime >= p.until - kWaitSlack;
+    case Routine::WaitKind::RealTime: return realTime >= p.until - kWaitSlack;
     case Routine::WaitKind::Predicate: return !p.predicate || p.predicate();
     case Routine::WaitKind::Child: return false;
   }
@@ -71,15 +74,17 @@ bool Ready(const Routine::promise_type& p, int64_t frame, double gameTime, doubl
 }
 
 // Steps the chain rooted at p; true when p has ended.
-bool Step(std::coroutine_handle<Routine::promise_type> h, int64_t frame, double gameTime, double realTime) {
+bool Step(std::coroutine_handle<Routine::promise_type> h, int64_t frame, double gameTime, double realTime,
+          const bool* stopped) {
   auto& p = h.promise();
   if (p.done) return true;
   if (p.wait == Routine::WaitKind::Child) {
     auto child = std::coroutine_handle<Routine::promise_type>::from_promise(*p.child);
-    if (!Step(child, frame, gameTime, realTime)) return false;
+    if (!Step(child, frame, gameTime, realTime, stopped)) return false;
   } else if (!Ready(p, frame, gameTime, realTime)) {
     return false;
   }
+  if (stopped && *stopped) return false;
   p.wait = Routine::WaitKind::None;
   p.child = nullptr;
   h.resume();
@@ -88,9 +93,9 @@ bool Step(std::coroutine_handle<Routine::promise_type> h, int64_t frame, double 
 
 }  // namespace
 
-bool Routine::Tick(int64_t frame, double gameTime, double realTime) {
+bool Routine::Tick(int64_t frame, double gameTime, double realTime, const bool* stopped) {
   if (!handle_) return true;
-  return Step(handle_, frame, gameTime, realTime);
+  return Step(handle_, frame, gameTime, realTime, stopped);
 }
 
 }  // namespace kage

@@ -84,7 +84,8 @@ class Routine {
   // Runs until the next wait.
   void Resume();
   // Resumes the innermost wait that is over; true once the routine has ended.
-  bool Tick(int64_t frame, double gameTime, double realTime);
+  // Once *stopped is set (a child may stop its own caller) nothing more is resumed.
+  bool Tick(int64_t frame, double gameTime, double realTime, const bool* stopped = nullptr);
 
  private:
   explicit Routine(std::coroutine_handle<promise_type> h) : handle_(h) {}

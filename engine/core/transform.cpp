@@ -41,20 +41,15 @@ bool Transform::IsChildOf(const Transform* other) const {
 }
 
 Transform* Transform::Find(std::string_view path) const {
-  const Transform* cur = this;
-  while (!path.empty() && cur) {
-    size_t slash = path.find('/');
-    std::string_view part = path.substr(0, slash);
-    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-    const Transform* found = nullptr;
-    for (Transform* c : cur->children_)
-      if (c->gameObject()->name == part) {
-        found = c;
-        break;
-      }
-    cur = found;
-  }
-  return const_cast<Transform*>(cur);
+  if (path.empty()) return const_cast<Transform*>(this);
+  size_t slash = path.find('/');
+  std::string_view part = path.substr(0, slash);
+  std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  // Siblings may share a name: try each in order, so the first full match wins.
+  for (Transform* c : children_)
+    if (c->gameObject()->name == part)
+      if (Transform* found = c->Find(rest)) return found;
+  return nullptr;
 }
 
 void Transform::DetachFromParent() {

@@ -51,7 +51,20 @@ struct World::RoutineRecord {
   Ref<Behaviour> owner;
   const GameObject* object;
   bool dead = false;
+  bool running = false;  // inside its body (or a child's) right now
 };
+
+namespace {
+
+// Marks a routine stopped. Its frame goes at once, so its locals never outlive
+// the object, unless it is running: then it goes once it next suspends.
+template <typename Record>
+void Kill(Record& r, std::vector<Routine>& doomed) {
+  r.dead = true;
+  if (!r.running && r.routine.Valid()) doomed.push_back(std::move(r.routine));
+}
+
+}  // namespace
 
 World::World() : sceneManager_(std::make_unique<SceneManager>(*this)) {
   previous_ = gCurrent;
@@ -139,9 +152,10 @@ template <typename F>
 void World::ForEachLive(uint8_t hook, F&& f) {
   Flush();
   // Index loop: hooks may enable (appended to pending) or disable (nulled) behaviours.
+  // One enabled after this frame's Start pass waits for its Start next frame.
   for (size_t i = 0; i < live_.size(); ++i) {
     Behaviour* b = live_[i];
-    if (!b || !(b->hooks() & hook)) continue;
+    if (!b || !b->started_ || !(b->hooks() & hook)) continue;
     SafeCall(*b, "hook", [&] { f(*b); });
   }
 }
@@ -253,11 +267,13 @@ void World::QueueDestroy(Component* c, float delay) {
 }
 
 void World::FlushDestroyQueue(bool everything) {
+  // Delays are float seconds (0.1f is a shade over 0.1), so allow a microsecond.
+  constexpr double kSlack = 1e-6;
   // Hooks run here may queue more destroys; keep going until nothing due is left.
   for (int guard = 0; guard < 64; ++guard) {
     std::vector<Pending> due;
     std::vector<Pending> later;
-    for (auto& p : destroyQueue_) (everything || p.when <= Time::timeAsDouble + 1e-9 ? due : later).push_back(p);
+    for (auto& p : destroyQueue_) (everything || p.when <= Time::timeAsDouble + kSlack ? due : later).push_back(p);
     destroyQueue_.swap(later);
     if (due.empty()) return;
     for (auto& p : due) {
@@ -339,23 +355,32 @@ uint64_t World::StartRoutine(Behaviour& owner, Routine routine) {
   routines_.push_back(std::move(rec));
   uint64_t id = raw->id;
   // Runs to its first wait now; it may stop itself or its object meanwhile.
+  raw->running = true;
   raw->routine.Resume();
+  raw->running = false;
+  if (raw->dead) {
+    Routine gone = std::move(raw->routine);  // emptied before its frame's destructors run
+  }
   return id;
 }
 
+// Frames are destroyed after each loop: their destructors may start or stop routines.
 void World::StopRoutine(uint64_t id) {
+  std::vector<Routine> doomed;
   for (auto& r : routines_)
-    if (r->id == id) r->dead = true;
+    if (r->id == id) Kill(*r, doomed);
 }
 
 void World::StopRoutinesOf(const Behaviour* owner) {
+  std::vector<Routine> doomed;
   for (auto& r : routines_)
-    if (r->owner.Get() == owner || !r->owner) r->dead = true;
+    if (r->owner.Get() == owner || !r->owner) Kill(*r, doomed);
 }
 
 void World::StopRoutinesOn(const GameObject* obj) {
+  std::vector<Routine> doomed;
   for (auto& r : routines_)
-    if (r->object == obj) r->dead = true;
+    if (r->object == obj) Kill(*r, doomed);
 }
 
 size_t World::RoutineCount() const {
@@ -370,10 +395,17 @@ void World::TickRoutines() {
       r->dead = true;
       continue;
     }
-    if (r->routine.Tick(Time::frameCount, Time::timeAsDouble, Time::realtimeSinceStartup)) r->dead = true;
+    r->running = true;
+    // A child may stop its caller; the caller is then not resumed.
+    if (r->routine.Tick(Time::frameCount, Time::timeAsDouble, Time::realtimeSinceStartup, &r->dead)) r->dead = true;
+    r->running = false;
   }
-  // Frames of stopped routines are destroyed here, never resumed.
-  std::erase_if(routines_, [](const auto& r) { return r->dead || r->routine.Done(); });
+  // Stopped frames are destroyed, never resumed.
+  std::vector<std::unique_ptr<RoutineRecord>> finished;
+  for (auto& r : routines_)
+    if (r->dead || r->routine.Done()) finished.push_back(std::move(r));
+  std::erase(routines_, nullptr);
+  finished.clear();
 }
 
 // ---- free helpers --------------------------------------------------------
