@@ -1,0 +1,102 @@
+#pragma once
+// The UI of a World: screen-space canvases laid out each frame, pointer and
+// touch hit-testing, gamepad focus, tweens, and the draw list the renderer
+// reads. Created in every run, headless too; only the drawing is skipped
+// when no renderer is there to read the list.
+#include <memory>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/core/world.h"
+#include "engine/math/math.h"
+#include "engine/ui/ui_draw_list.h"
+
+namespace kage {
+
+class Canvas;
+class RectTransform;
+class UiElement;
+class UiFont;
+class UiIconAtlas;
+class TweenRunner;
+
+// A laid-out element: its rect in window pixels (top-left origin) and what drew it.
+struct UiRect {
+  Vec2 min{0.0f};
+  Vec2 max{0.0f};
+  bool Contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+  Vec2 center() const { return (min + max) * 0.5f; }
+  Vec2 size() const { return max - min; }
+};
+
+class UiSystem : public EngineSystem {
+ public:
+  UiSystem();
+  ~UiSystem() override;
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
+
+  // The newest live system, or null.
+  static UiSystem* Current();
+
+  // Rebuilt in PresentFrame, before the renderer runs.
+  const UiDrawList& drawList() const { return drawList_; }
+
+  // Mouse and touch in window pixels; handled at the start of the next frame,
+  // before input, so widgets that raise input are seen in the same frame.
+  void QueuePointer(const PointerEvent& e);
+
+  void SetScreenSize(int w, int h);
+  Vec2 screenSize() const { return screen_; }
+
+  // Runs the pointer events queued so far (the frame calls this before input).
+  void ProcessPointers();
+  // Recomputes every canvas's layout now (done each frame; call after moving things in a test).
+  void Layout();
+
+  // The element under a window point: topmost active, raycast-target element, or null.
+  UiElement* HitTest(Vec2 windowPoint);
+  // The element that has gamepad focus, or null.
+  UiElement* focused() const;
+  void SetFocus(UiElement* element);
+
+  UiFont& font();
+  UiIconAtlas& icons();
+  TweenRunner& tweens() { return *tweens_; }
+
+  void BeginFrame() override;    // gamepad focus navigation (after input)
+  void PresentFrame() override;  // tweens, layout, widgets, draw list
+
+  // Canvas bookkeeping (Canvas::OnEnable/OnDisable).
+  void AddCanvas(Canvas* c);
+  void RemoveCanvas(Canvas* c);
+  // Canvases in draw order (sort order, then when they were enabled).
+  std::vector<Canvas*> SortedCanvases() const;
+
+ private:
+  struct Press {
+    int pointer = 0;
+    Ref<UiElement> element;
+    Vec2 start{0.0f};
+    Vec2 last{0.0f};
+  };
+  void PointerDown(const PointerEvent& e);
+  void PointerMove(const PointerEvent& e);
+  void PointerUp(const PointerEvent& e);
+  void NavigateFocus();
+  void BuildDrawList();
+
+  UiDrawList drawList_;
+  Vec2 screen_{1280.0f, 720.0f};
+  std::vector<PointerEvent> pointerQueue_;
+  std::vector<Press> presses_;
+  std::vector<Canvas*> canvases_;
+  Ref<UiElement> focus_;
+  std::unique_ptr<UiFont> font_;
+  std::unique_ptr<UiIconAtlas> icons_;
+  std::unique_ptr<TweenRunner> tweens_;
+  std::unique_ptr<EngineSystem> pointerStage_;
+  bool layoutDirty_ = true;
+};
+
+}  // namespace kage
