@@ -252,7 +252,12 @@ void World::DeactivateSubtree(GameObject& root) {
 
 void World::QueueDestroy(GameObject* obj, float delay) {
   if (!obj || obj->markedForDestroy_) return;
-  if (delay <= 0.0f) obj->markedForDestroy_ = true;
+  if (delay <= 0.0f) {
+    // The whole subtree goes: finds must skip the children too from now on.
+    std::vector<GameObject*> objs;
+    CollectObjects(*obj, objs);
+    for (GameObject* o : objs) o->markedForDestroy_ = true;
+  }
   destroyQueue_.push_back({Ref<Object>(obj), true, Time::timeAsDouble + std::max(0.0f, delay)});
 }
 

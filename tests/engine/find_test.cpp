@@ -45,7 +45,8 @@ TEST(FindTest, SeesOnlyActiveObjectsNotMarkedForDestroy) {
   Tagged(tw, "Enemy", "Enemy", offParent->transform());
   offParent->SetActive(false);
   GameObject* doomed = Tagged(tw, "Enemy", "Enemy");
-  Destroy(doomed);
+  Tagged(tw, "DoomedChild", "Enemy", doomed->transform());
+  Destroy(doomed);  // its child goes with it and is skipped at once too
   GameObject* live = Tagged(tw, "Enemy", "Enemy");
   GameObject* liveChild = Tagged(tw, "Scout", "Enemy", live->transform());
 
@@ -54,6 +55,7 @@ TEST(FindTest, SeesOnlyActiveObjectsNotMarkedForDestroy) {
   EXPECT_EQ(GameObject::FindGameObjectsWithTag("Enemy"), (std::vector<GameObject*>{live, liveChild}));
   EXPECT_EQ(GameObject::Find("Scout"), liveChild);
   EXPECT_EQ(GameObject::Find("Nobody"), nullptr);
+  EXPECT_EQ(GameObject::Find("DoomedChild"), nullptr);
   EXPECT_EQ(GameObject::FindWithTag("Player"), nullptr);
   EXPECT_TRUE(GameObject::FindGameObjectsWithTag("Player").empty());
 
