@@ -1,0 +1,18 @@
+#pragma once
+#include "engine/physics/collider.h"
+
+namespace kage {
+
+// A box of full size `size` (metres, before the object's scale) around `center`.
+class BoxCollider : public Collider {
+ public:
+  BoxCollider();
+  Vec3 size{1.0f, 1.0f, 1.0f};
+
+  Vec3 LocalExtents() const override;
+
+ protected:
+  Vec3 LocalClosestPoint(const Vec3& p) const override;
+};
+
+}  // namespace kage

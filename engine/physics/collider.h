@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/core/behaviour.h"
+#include "engine/math/math.h"
+
+namespace kage {
+
+class Rigidbody;
+struct ColliderState;
+
+// Axis-aligned box in world space.
+struct Aabb {
+  Vec3 min{0.0f};
+  Vec3 max{0.0f};
+  Vec3 center() const { return (min + max) * 0.5f; }
+  Vec3 extents() const { return (max - min) * 0.5f; }
+  Vec3 size() const { return max - min; }
+  bool Contains(const Vec3& p) const {
+    return p.x >= min.x && p.y >= min.y && p.z >= min.z && p.x <= max.x && p.y <= max.y && p.z <= max.z;
+  }
+};
+
+// Base of the box, sphere and capsule colliders. A collider under a live
+// Rigidbody (on its object or below it, with no nearer Rigidbody) is part of
+// that body; otherwise it is static. Field changes (center, size, isTrigger,
+// enabled, the object's layer) take effect at the next physics step.
+class Collider : public Behaviour {
+ public:
+  ~Collider() override;
+
+  Vec3 center{0.0f};  // local offset of the shape
+  bool isTrigger = false;
+
+  // World bounds of the shape as it stands now (from the Transform).
+  Aabb bounds() const;
+  // The live Rigidbody this collider belongs to, or null for a static collider.
+  Rigidbody* attachedRigidbody() const;
+  // The closest point of the shape to p (p itself when inside).
+  Vec3 ClosestPoint(const Vec3& p) const;
+  bool ContainsPoint(const Vec3& p) const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+  // Shape in the collider's own frame: half extents of its local box.
+  virtual Vec3 LocalExtents() const = 0;
+
+  // Internal: the physics system's record of this collider.
+  ColliderState* state() const { return state_; }
+
+ protected:
+  Collider();
+  // Local-frame closest point of the unscaled shape (centre at the origin).
+  virtual Vec3 LocalClosestPoint(const Vec3& p) const = 0;
+
+ private:
+  friend class PhysicsSystem;
+  ColliderState* state_ = nullptr;
+};
+
+}  // namespace kage
