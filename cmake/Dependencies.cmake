@@ -15,3 +15,13 @@ target_include_directories(kage_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
 target_link_libraries(kage_stb INTERFACE ${STB_LIBRARY})
 
 find_path(CLI11_INCLUDE_DIR CLI/CLI.hpp REQUIRED)
+
+# FFmpeg for video playback: plain find_path/find_library, so no extra package is needed.
+find_path(FFMPEG_INCLUDE_DIR libavformat/avformat.h REQUIRED)
+find_library(AVFORMAT_LIBRARY avformat REQUIRED)
+find_library(AVCODEC_LIBRARY avcodec REQUIRED)
+find_library(SWSCALE_LIBRARY swscale REQUIRED)
+find_library(AVUTIL_LIBRARY avutil REQUIRED)
+add_library(kage_ffmpeg INTERFACE)
+target_include_directories(kage_ffmpeg SYSTEM INTERFACE ${FFMPEG_INCLUDE_DIR})
+target_link_libraries(kage_ffmpeg INTERFACE ${AVFORMAT_LIBRARY} ${AVCODEC_LIBRARY} ${SWSCALE_LIBRARY} ${AVUTIL_LIBRARY})

@@ -1,0 +1,171 @@
+#include "engine/platform/video_player.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <mutex>
+
+namespace kage {
+namespace {
+
+std::string AvError(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+// FFmpeg prints to stderr on its own; our callers get the reason in error
+// strings instead, so only its fatal messages stay.
+void QuietFfmpeg() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+}
+
+}  // namespace
+
+struct VideoPlayer::Impl {
+  AVFormatContext* format = nullptr;
+  AVCodecContext* codec = nullptr;
+  SwsContext* sws = nullptr;
+  AVPacket* packet = nullptr;
+  AVFrame* frame = nullptr;
+  int stream = -1;
+  double timeBase = 0.0;
+  int64_t startPts = 0;
+  bool draining = false;  // the file is read to its end; the decoder is being flushed
+
+  ~Impl() {
+    sws_freeContext(sws);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+  }
+};
+
+VideoPlayer::VideoPlayer() = default;
+VideoPlayer::~VideoPlayer() = default;
+
+bool VideoPlayer::isOpen() const { return impl_ != nullptr; }
+
+void VideoPlayer::Close() {
+  impl_.reset();
+  duration_ = frameRate_ = 0.0;
+  width_ = height_ = 0;
+  finished_ = false;
+  error_.clear();
+}
+
+bool VideoPlayer::Open(const std::filesystem::path& path, std::string& error) {
+  Close();
+  QuietFfmpeg();
+  const std::string name = path.string();
+  auto fail = [&](const std::string& why) {
+    error = name + ": " + why;
+    impl_.reset();
+    return false;
+  };
+
+  auto impl = std::make_unique<Impl>();
+  if (int rc = avformat_open_input(&impl->format, name.c_str(), nullptr, nullptr); rc < 0)
+    return fail(AvError(rc));
+  if (int rc = avformat_find_stream_info(impl->format, nullptr); rc < 0) return fail(AvError(rc));
+
+  const AVCodec* decoder = nullptr;
+  impl->stream = av_find_best_stream(impl->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  if (impl->stream < 0 || !decoder) return fail("no video stream that can be decoded");
+  AVStream* stream = impl->format->streams[impl->stream];
+
+  impl->codec = avcodec_alloc_context3(decoder);
+  if (!impl->codec) return fail("out of memory");
+  if (int rc = avcodec_parameters_to_context(impl->codec, stream->codecpar); rc < 0) return fail(AvError(rc));
+  if (int rc = avcodec_open2(impl->codec, decoder, nullptr); rc < 0) return fail(AvError(rc));
+  if (impl->codec->width <= 0 || impl->codec->height <= 0) return fail("video has no picture size");
+
+  impl->packet = av_packet_alloc();
+  impl->frame = av_frame_alloc();
+  if (!impl->packet || !impl->frame) return fail("out of memory");
+
+  impl->timeBase = av_q2d(stream->time_base);
+  impl->startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+  width_ = impl->codec->width;
+  height_ = impl->codec->height;
+  if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+    duration_ = static_cast<double>(stream->duration) * impl->timeBase;
+  else if (impl->format->duration != AV_NOPTS_VALUE && impl->format->duration > 0)
+    duration_ = static_cast<double>(impl->format->duration) / AV_TIME_BASE;
+  const AVRational rate = av_guess_frame_rate(impl->format, stream, nullptr);
+  frameRate_ = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+
+  impl_ = std::move(impl);
+  return true;
+}
+
+bool VideoPlayer::NextFrame(VideoFrame& out) {
+  if (!impl_ || finished_) return false;
+  Impl& d = *impl_;
+  for (;;) {
+    if (Receive(out)) return true;
+    if (finished_) return false;
+    // The decoder wants input: the next packet of our stream, or at the end
+    // of the file an empty packet, which makes it give up the frames it holds.
+    int rc = 0;
+    while ((rc = av_read_frame(d.format, d.packet)) >= 0 && d.packet->stream_index != d.stream)
+      av_packet_unref(d.packet);
+    if (rc < 0) {
+      if (rc != AVERROR_EOF) error_ = AvError(rc);
+      d.draining = true;
+      rc = avcodec_send_packet(d.codec, nullptr);
+    } else {
+      rc = avcodec_send_packet(d.codec, d.packet);
+      av_packet_unref(d.packet);
+      // A damaged packet costs a frame or two, not the rest of the video.
+      if (rc == AVERROR_INVALIDDATA) continue;
+    }
+    if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF) {
+      error_ = AvError(rc);
+      finished_ = true;
+      return false;
+    }
+  }
+}
+
+// One decoded frame if the decoder has one ready; sets finished_ when it never will again.
+bool VideoPlayer::Receive(VideoFrame& out) {
+  Impl& d = *impl_;
+  const int rc = avcodec_receive_frame(d.codec, d.frame);
+  if (rc == AVERROR(EAGAIN)) {
+    // Draining never asks for more input; if it does the stream is broken.
+    if (d.draining) finished_ = true;
+    return false;
+  }
+  if (rc < 0) {
+    if (rc != AVERROR_EOF) error_ = AvError(rc);
+    finished_ = true;
+    return false;
+  }
+  Convert(out);
+  av_frame_unref(d.frame);
+  return true;
+}
+
+void VideoPlayer::Convert(VideoFrame& out) {
+  Impl& d = *impl_;
+  AVFrame* f = d.frame;
+  d.sws = sws_getCachedContext(d.sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+                               f->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  out.width = f->width;
+  out.height = f->height;
+  out.rgba.resize(static_cast<size_t>(f->width) * static_cast<size_t>(f->height) * 4);
+  uint8_t* dst[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
+  int dstStride[4] = {f->width * 4, 0, 0, 0};
+  if (d.sws) sws_scale(d.sws, f->data, f->linesize, 0, f->height, dst, dstStride);
+  const int64_t pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+  out.pts = pts != AV_NOPTS_VALUE ? static_cast<double>(pts - d.startPts) * d.timeBase : 0.0;
+}
+
+}  // namespace kage
