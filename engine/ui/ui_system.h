@@ -20,15 +20,6 @@ class UiFont;
 class UiIconAtlas;
 class TweenRunner;
 
-// A laid-out element: its rect in window pixels (top-left origin) and what drew it.
-struct UiRect {
-  Vec2 min{0.0f};
-  Vec2 max{0.0f};
-  bool Contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
-  Vec2 center() const { return (min + max) * 0.5f; }
-  Vec2 size() const { return max - min; }
-};
-
 class UiSystem : public EngineSystem {
  public:
   UiSystem();
@@ -70,6 +61,11 @@ class UiSystem : public EngineSystem {
   // Canvas bookkeeping (Canvas::OnEnable/OnDisable).
   void AddCanvas(Canvas* c);
   void RemoveCanvas(Canvas* c);
+  // An element was disabled or is going: presses it held are cancelled.
+  void ElementGone(UiElement* e, bool destroying = false);
+  // Window pixels (y down) from screen coordinates (pixels from the lower-left, y up), and back.
+  Vec2 ScreenToWindow(Vec2 screen) const { return {screen.x, screen_.y - screen.y}; }
+  Vec2 WindowToScreen(Vec2 window) const { return {window.x, screen_.y - window.y}; }
   // Canvases in draw order (sort order, then when they were enabled).
   std::vector<Canvas*> SortedCanvases() const;
 
@@ -85,6 +81,10 @@ class UiSystem : public EngineSystem {
   void PointerUp(const PointerEvent& e);
   void NavigateFocus();
   void BuildDrawList();
+  void Touched(UiElement* e);
+  // Live elements of every canvas in draw order.
+  std::vector<UiElement*> Elements() const;
+  std::vector<UiElement*> NavigationCandidates();
 
   UiDrawList drawList_;
   Vec2 screen_{1280.0f, 720.0f};
@@ -92,11 +92,8 @@ class UiSystem : public EngineSystem {
   std::vector<Press> presses_;
   std::vector<Canvas*> canvases_;
   Ref<UiElement> focus_;
-  std::unique_ptr<UiFont> font_;
-  std::unique_ptr<UiIconAtlas> icons_;
+  std::vector<Ref<UiElement>> touched_;
   std::unique_ptr<TweenRunner> tweens_;
-  std::unique_ptr<EngineSystem> pointerStage_;
-  bool layoutDirty_ = true;
 };
 
 }  // namespace kage

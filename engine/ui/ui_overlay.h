@@ -1,0 +1,35 @@
+#pragma once
+// Behaviours on world objects that draw into the UI (the off-screen objective
+// marker). They draw under every canvas. One may stay listed after it is
+// disabled, to fade out.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/behaviour.h"
+#include "engine/ui/ui_draw_list.h"
+
+namespace kage {
+
+class UiSystem;
+
+class UiOverlay : public Behaviour {
+ public:
+  ~UiOverlay() override;
+
+  virtual void Tick(float /*dt*/) {}
+  virtual void DrawOverlay(UiSystem& /*ui*/, UiDrawList& /*list*/) {}
+
+  static void TickAll(float dt);
+  static void DrawAll(UiSystem& ui, UiDrawList& list);
+  static const std::vector<UiOverlay*>& Listed();
+
+ protected:
+  UiOverlay();
+  void List();
+  void Unlist();
+
+ private:
+  int32_t index_ = -1;
+};
+
+}  // namespace kage
