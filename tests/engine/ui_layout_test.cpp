@@ -13,6 +13,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/tween.h"
 #include "engine/ui/ui_font.h"
+#include "engine/ui/ui_icon_atlas.h"
 #include "engine/ui/ui_system.h"
 #include "fixtures/test_world.h"
 
@@ -146,6 +147,22 @@ TEST_F(UiLayoutTest, DrawListHoldsImagesTextAndButtonTintsInOrder) {
   button->interactable = false;
   w.Step();
   EXPECT_FLOAT_EQ(ui().drawList().quads[0].color.a, button->disabledColor.a);
+
+  // Pictures come from the icon atlas; the button re-skins its image.
+  const UiIconAtlas& atlas = UiIconAtlas::Default();
+  ASSERT_TRUE(atlas.loaded());
+  Vec2 swordMin, swordMax, bowMin, bowMax;
+  ASSERT_TRUE(atlas.Find("sword", swordMin, swordMax));
+  ASSERT_TRUE(atlas.Find("bow", bowMin, bowMax));
+  image->sprite = "sword";
+  w.Step();
+  EXPECT_EQ(ui().drawList().quads[0].texture, &atlas.texture());
+  EXPECT_EQ(ui().drawList().quads[0].uvMin, swordMin);
+  button->sprite = "bow";
+  w.Step();
+  EXPECT_EQ(ui().drawList().quads[0].uvMax, bowMax);
+  for (const char* name : {"shuriken", "fist", "foot", "jump", "climb", "health", "pause", "map", "star", "lock", "arrow"})
+    EXPECT_TRUE(atlas.Find(name, swordMin, swordMax)) << name;
 }
 
 TEST_F(UiLayoutTest, TextMeasuresWrapsAndAligns) {
