@@ -71,8 +71,7 @@ bool VideoPlayer::Open(const std::filesystem::path& path, std::string& error) {
   };
 
   auto impl = std::make_unique<Impl>();
-  if (int rc = avformat_open_input(&impl->format, name.c_str(), nullptr, nullptr); rc < 0)
-    return fail(AvError(rc));
+  if (int rc = avformat_open_input(&impl->format, name.c_str(), nullptr, nullptr); rc < 0) return fail(AvError(rc));
   if (int rc = avformat_find_stream_info(impl->format, nullptr); rc < 0) return fail(AvError(rc));
 
   const AVCodec* decoder = nullptr;
@@ -156,8 +155,8 @@ bool VideoPlayer::Receive(VideoFrame& out) {
 void VideoPlayer::Convert(VideoFrame& out) {
   Impl& d = *impl_;
   AVFrame* f = d.frame;
-  d.sws = sws_getCachedContext(d.sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
-                               f->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  d.sws = sws_getCachedContext(d.sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width, f->height,
+                               AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   out.width = f->width;
   out.height = f->height;
   out.rgba.resize(static_cast<size_t>(f->width) * static_cast<size_t>(f->height) * 4);
