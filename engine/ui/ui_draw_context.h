@@ -11,7 +11,8 @@ struct UiDrawContext {
   const RectTransform& rect;
 
   // A quad given in the box's own frame (canvas units, y up, origin at the
-  // lower-left corner); rotation and scale of the box apply.
+  // lower-left corner); rotation and scale of the box apply. extraRotation
+  // turns the quad about its own centre, counter-clockwise, in degrees.
   void Quad(Vec2 localMin, Vec2 localMax, const Color& color, const UiTexture* texture = nullptr,
             Vec2 uvMin = {0, 0}, Vec2 uvMax = {1, 1}, float extraRotation = 0.0f) const {
     const Vec2 center = rect.toScreen().Apply((localMin + localMax) * 0.5f);
@@ -23,7 +24,8 @@ struct UiDrawContext {
     q.uvMax = uvMax;
     q.color = color;
     q.texture = texture;
-    q.rotation = rect.screenRotation() + extraRotation;
+    // Layout angles turn counter-clockwise; quads turn clockwise in window pixels.
+    q.rotation = -(rect.screenRotation() + extraRotation);
     list.quads.push_back(q);
   }
 };

@@ -25,7 +25,7 @@ struct UiQuad {
   Vec2 uvMax{1, 1};
   Color color;          // multiplies the texture
   const UiTexture* texture = nullptr;  // null: flat colour
-  float rotation = 0;   // degrees about the quad's centre
+  float rotation = 0;   // degrees about the quad's centre, clockwise on screen (y down)
 };
 
 struct UiDrawList {

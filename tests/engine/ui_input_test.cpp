@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/game_object.h"
 #include "engine/core/type_registry.h"
 #include "engine/input/input_system.h"
+#include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/minimap.h"
 #include "engine/ui/minimap_marker.h"
+#include "engine/ui/offscreen_marker.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/touch_pad.h"
@@ -321,6 +325,48 @@ TEST_F(UiInputTest, MinimapMarkersFadeInAndOut) {
   EXPECT_NEAR(map->dots()[0].alpha, 0.5f, 0.05f);
   w.StepSeconds(0.3);
   EXPECT_TRUE(map->dots().empty());
+}
+
+TEST_F(UiInputTest, OffscreenMarkerPointsFromTheEdgeAndFadesOut) {
+  GameObject* cam = w.Create("Camera");
+  cam->tag = "MainCamera";
+  cam->AddComponent<Camera>();
+  GameObject* guard = w.Create("Guard");
+  auto* marker = guard->AddComponent<OffscreenMarker>();
+  marker->offset = Vec3(0);
+  marker->fadeDuration = 0.5f;
+  const struct {
+    Vec3 position;
+    bool offScreen;
+    Vec2 where;  // window pixels; NaN x: not drawn
+    float angle;
+  } cases[] = {
+      {{0, 0, 10}, false, {NAN, 0}, 0},
+      {{100, 0, 10}, true, {1240, 360}, 90},   // far right: on the right edge, pointing right
+      {{0, 0, -10}, true, {640, 680}, 180},    // behind: at the bottom, pointing down
+      {{-100, 0, 10}, true, {40, 360}, -90},
+  };
+  w.StepSeconds(0.6);
+  for (const auto& c : cases) {
+    guard->transform()->SetPosition(c.position);
+    w.Step();
+    EXPECT_EQ(marker->offScreen(), c.offScreen);
+    EXPECT_EQ(marker->visible(), !std::isnan(c.where.x));
+    if (!marker->visible()) continue;
+    EXPECT_NEAR(marker->screenPosition().x, c.where.x, 0.5f);
+    EXPECT_NEAR(marker->screenPosition().y, c.where.y, 0.5f);
+    EXPECT_NEAR(marker->screenAngle(), c.angle, 0.01f);
+    // Markers draw under the canvases.
+    ASSERT_FALSE(ui().drawList().quads.empty());
+    EXPECT_EQ(ui().drawList().quads[0].rotation, c.angle);
+  }
+  marker->SetEnabled(false);
+  w.StepSeconds(0.25);
+  EXPECT_TRUE(marker->visible());
+  EXPECT_NEAR(marker->alpha(), 0.5f, 0.05f);
+  w.StepSeconds(0.3);
+  EXPECT_FALSE(marker->visible());
+  EXPECT_TRUE(std::find(UiOverlay::Listed().begin(), UiOverlay::Listed().end(), marker) == UiOverlay::Listed().end());
 }
 
 }  // namespace
