@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "engine/assets/scene_loader.h"
 #include "engine/core/game_object.h"
+#include "engine/core/scene_manager.h"
 #include "engine/core/type_registry.h"
 #include "engine/input/input_system.h"
 #include "engine/render/camera.h"
@@ -174,6 +176,29 @@ TEST_F(UiInputTest, ClickHandlersBindByNameFromData) {
   b->onClick = {{Ref<Object>(probe), "UiClickProbe", "Missing", {}}};
   b->Click();
   EXPECT_TRUE(w.LogContains("Missing"));
+}
+
+TEST(UiSceneData, AHudLoadsFromSceneDataAndClicks) {
+  TestWorld w;
+  w.world().sceneManager().RegisterScene("Hud", [](const std::string&, int, std::string& error) {
+    return SceneLoader::LoadSceneText(R"({"objects": [
+      {"name": "Logic", "components": [{"type": "UiClickProbe"}]},
+      {"name": "HUD", "components": [{"type": "Canvas", "sortOrder": 2}], "children": [
+        {"name": "Pause", "components": [
+          {"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+           "anchoredPosition": [-10, -10], "sizeDelta": [80, 80]},
+          {"type": "Image", "sprite": "pause", "color": [1, 1, 1, 0.8]},
+          {"type": "Button", "onClick": [[{"ref": "/Logic"}, "UiClickProbe", "Add", 4]]}]}]}]})",
+                                      "scenes/Hud.json", "Hud", 0, error);
+  });
+  ASSERT_TRUE(w.world().sceneManager().LoadSceneNow("Hud"));
+  w.Step();
+  UiSystem* ui = UiSystem::Current();
+  ui->QueuePointer({K::Down, 0, 1230, 50});
+  ui->QueuePointer({K::Up, 0, 1230, 50});
+  w.Step();
+  auto* probe = GameObject::Find("Logic")->GetComponent<UiClickProbe>();
+  EXPECT_EQ(probe->total, 4);
 }
 
 TEST_F(UiInputTest, SliderClampsRoundsAndFollowsThePointer) {
