@@ -9,10 +9,7 @@ class BoxCollider : public Collider {
   BoxCollider();
   Vec3 size{1.0f, 1.0f, 1.0f};
 
-  Vec3 LocalExtents() const override;
-
- protected:
-  Vec3 LocalClosestPoint(const Vec3& p) const override;
+  ShapeDesc Describe(const Vec3& scale) const override;
 };
 
 }  // namespace kage

@@ -12,12 +12,7 @@ class CapsuleCollider : public Collider {
   float height = 2.0f;
   int direction = 1;
 
-  Vec3 LocalExtents() const override;
-  // Centres of the two cap spheres in the collider's object frame.
-  void LocalSegment(Vec3& a, Vec3& b) const;
-
- protected:
-  Vec3 LocalClosestPoint(const Vec3& p) const override;
+  ShapeDesc Describe(const Vec3& scale) const override;
 };
 
 }  // namespace kage

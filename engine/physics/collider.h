@@ -21,6 +21,17 @@ struct Aabb {
   }
 };
 
+// A collider's shape with the object's scale applied, in the object's frame.
+struct ShapeDesc {
+  enum class Kind : uint8_t { Box, Sphere, Capsule };
+  Kind kind = Kind::Box;
+  Vec3 center{0.0f};       // scaled centre
+  Vec3 halfExtents{0.5f};  // box
+  float radius = 0.5f;     // sphere and capsule
+  float halfHeight = 0.0f; // capsule: half the distance between the cap centres
+  int axis = 1;            // capsule: 0 = X, 1 = Y, 2 = Z
+};
+
 // Base of the box, sphere and capsule colliders. A collider under a live
 // Rigidbody (on its object or below it, with no nearer Rigidbody) is part of
 // that body; otherwise it is static. Field changes (center, size, isTrigger,
@@ -43,16 +54,14 @@ class Collider : public Behaviour {
   void OnEnable() override;
   void OnDisable() override;
 
-  // Shape in the collider's own frame: half extents of its local box.
-  virtual Vec3 LocalExtents() const = 0;
+  // The shape under the given world scale of the object.
+  virtual ShapeDesc Describe(const Vec3& scale) const = 0;
 
   // Internal: the physics system's record of this collider.
   ColliderState* state() const { return state_; }
 
  protected:
   Collider();
-  // Local-frame closest point of the unscaled shape (centre at the origin).
-  virtual Vec3 LocalClosestPoint(const Vec3& p) const = 0;
 
  private:
   friend class PhysicsSystem;

@@ -26,7 +26,7 @@ struct Collision {
   Rigidbody* rigidbody = nullptr;
   GameObject* gameObject = nullptr;
   std::vector<ContactPoint> contacts;
-  Vec3 relativeVelocity{0.0f};
+  Vec3 relativeVelocity{0.0f};  // this body's velocity minus the other's, before the step
 };
 
 }  // namespace kage

@@ -9,10 +9,7 @@ class SphereCollider : public Collider {
   SphereCollider();
   float radius = 0.5f;
 
-  Vec3 LocalExtents() const override;
-
- protected:
-  Vec3 LocalClosestPoint(const Vec3& p) const override;
+  ShapeDesc Describe(const Vec3& scale) const override;
 };
 
 }  // namespace kage

@@ -1,0 +1,129 @@
+#pragma once
+// The physics world of one World: Bullet bodies for the live Rigidbody and
+// Collider components, the fixed step, and contact and trigger dispatch.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/core/world.h"
+#include "engine/math/math.h"
+
+class btBroadphaseInterface;
+class btCollisionConfiguration;
+class btCollisionDispatcher;
+class btCollisionObject;
+class btCollisionShape;
+class btConstraintSolver;
+class btDiscreteDynamicsWorld;
+class btOverlapFilterCallback;
+class btPersistentManifold;
+
+namespace kage {
+
+class Behaviour;
+class Collider;
+class Rigidbody;
+struct BodyState;
+struct ColliderState;
+struct Entry;
+struct Pose;
+struct RaycastHit;
+
+class PhysicsSystem : public EngineSystem {
+ public:
+  static constexpr int kOrder = 10;
+
+  explicit PhysicsSystem(World& world);
+  ~PhysicsSystem() override;
+  PhysicsSystem(const PhysicsSystem&) = delete;
+  PhysicsSystem& operator=(const PhysicsSystem&) = delete;
+
+  // The system of the current world, or null.
+  static PhysicsSystem* Current();
+
+  // Sync transforms and settings in, step, write poses back, dispatch events.
+  void FixedStep(float dt) override;
+
+  // Component plumbing (OnEnable / OnDisable / destructors).
+  void AddCollider(Collider& c);
+  void RemoveCollider(Collider& c);
+  void AddBody(Rigidbody& rb);
+  void RemoveBody(Rigidbody& rb);
+  void MarkBodyDirty(Rigidbody& rb);
+  // Explicit warp of a body to its Transform's pose.
+  void Teleport(Rigidbody& rb);
+
+  // Queries (Physics forwards here). shape null: a ray.
+  bool Cast(const Vec3& origin, const Quat& orientation, const btCollisionShape* shape, const Vec3& direction,
+            float maxDistance, uint32_t layerMask, RaycastHit& hit);
+
+  // Layer-pair switches take effect at the next step; `enabled` is true when a pair came back on.
+  void LayerMatrixChanged(uint32_t layerBitsA, uint32_t layerBitsB, bool enabled);
+
+  btDiscreteDynamicsWorld& bulletWorld() { return *world_; }
+  size_t BodyCount() const { return bodies_.size(); }
+  size_t ColliderCount() const { return colliders_.size(); }
+
+  // Whether two entries may pair at all (layers, triggers, kinematic and static sides).
+  static bool Allowed(const Entry& a, const Entry& b);
+
+ private:
+  struct TriggerPair;
+  struct ContactPair;
+  struct Pending;
+
+  // physics_system_sync.cpp
+  void SyncStructure();
+  void SyncMotion(float dt);
+  void ApplyLayerChanges();
+  void PollColliders();
+  void ResolveCollider(ColliderState& s);
+  void DetachCollider(ColliderState& s);
+  void AttachStandalone(ColliderState& s, const Pose& pose);
+  void RebuildBody(BodyState& b);
+  void RemoveFromWorld(Entry& e);
+  void AddToWorld(Entry& e);
+  void WriteBack();
+  void SortBodies();
+  void SyncBodyMotion(BodyState& b, float dt);
+  void SyncChildPoses(BodyState& b, const Pose& bodyPose);
+
+  // physics_system_contacts.cpp
+  void ScanManifolds();
+  void ScanTriggerManifold(const btPersistentManifold& m, const Entry& a, const Entry& b);
+  void ClipMove(BodyState& body, const btPersistentManifold& m, bool isBody0);
+  Pending& NextPending();
+  void Dispatch();
+  void SendCollision(const Pending& p, bool sideA);
+  void SendTrigger(const Pending& p);
+
+  World& owner_;
+  std::unique_ptr<btCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btBroadphaseInterface> broadphase_;
+  std::unique_ptr<btConstraintSolver> solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::unique_ptr<btOverlapFilterCallback> filter_;
+  std::unique_ptr<btCollisionShape> emptyShape_;
+
+  std::vector<std::unique_ptr<ColliderState>> colliders_;  // in registration order
+  std::vector<std::unique_ptr<BodyState>> bodies_;         // parents before children
+  bool bodiesUnsorted_ = false;
+  bool structureDirty_ = false;
+  uint64_t nextId_ = 1;
+  Vec3 gravity_{0.0f};
+  uint32_t dropLayers_ = 0;     // layers whose pairs must be re-filtered
+  uint32_t refreshLayers_ = 0;  // layers whose objects must look for pairs again
+  float lastDt_ = 0.02f;
+
+  std::vector<TriggerPair> triggers_;  // overlapping after the last step, sorted by key
+  std::vector<ContactPair> contacts_;  // touching after the last step, one per key, sorted
+  std::vector<TriggerPair> scanTriggers_;
+  std::vector<ContactPair> scanContacts_;
+  std::vector<Pending> pending_;  // events of this step, in dispatch order
+  size_t pendingCount_ = 0;
+  std::vector<Ref<Behaviour>> hookTargets_;
+};
+
+}  // namespace kage
