@@ -43,8 +43,10 @@ void Image::Draw(UiDrawContext& ctx) {
       const Vec2 px = (uvMax - uvMin) * Vec2(atlas.texture().width, atlas.texture().height);
       const float aspect = px.y > 0 ? px.x / px.y : 1.0f;
       Vec2 fit = size;
-      if (size.x / std::max(size.y, 1e-6f) > aspect) fit.x = size.y * aspect;
-      else fit.y = size.x / aspect;
+      if (size.x / std::max(size.y, 1e-6f) > aspect)
+        fit.x = size.y * aspect;
+      else
+        fit.y = size.x / aspect;
       lo = (size - fit) * 0.5f;
       hi = lo + fit;
     }

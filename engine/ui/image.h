@@ -13,7 +13,7 @@ class Image : public UiElement {
   Image();
 
   Color color;
-  std::string sprite;     // icon name in the atlas
+  std::string sprite;       // icon name in the atlas
   float fillAmount = 1.0f;  // 0..1, the part shown from the left (bars)
   bool preserveAspect = false;
 

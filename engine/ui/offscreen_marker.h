@@ -17,7 +17,7 @@ class OffscreenMarker : public UiOverlay {
  public:
   OffscreenMarker();
 
-  Ref<Transform> target;       // null: this object
+  Ref<Transform> target;          // null: this object
   Vec3 offset{0.0f, 2.0f, 0.0f};  // world offset from the target (above a head)
   std::string sprite = "arrow";
   std::string onScreenSprite = "arrow";

@@ -19,21 +19,36 @@ struct EaseName {
 };
 constexpr EaseName kEases[] = {
     {Ease::Linear, "linear", "linear"},
-    {Ease::InQuad, "easeInQuad", "quadraticIn"},       {Ease::OutQuad, "easeOutQuad", "quadraticOut"},
-    {Ease::InOutQuad, "easeInOutQuad", "quadraticInOut"}, {Ease::InCubic, "easeInCubic", "cubicIn"},
-    {Ease::OutCubic, "easeOutCubic", "cubicOut"},      {Ease::InOutCubic, "easeInOutCubic", "cubicInOut"},
-    {Ease::InQuart, "easeInQuart", "quarticIn"},       {Ease::OutQuart, "easeOutQuart", "quarticOut"},
-    {Ease::InOutQuart, "easeInOutQuart", "quarticInOut"}, {Ease::InQuint, "easeInQuint", "quinticIn"},
-    {Ease::OutQuint, "easeOutQuint", "quinticOut"},    {Ease::InOutQuint, "easeInOutQuint", "quinticInOut"},
-    {Ease::InSine, "easeInSine", "sinusoidalIn"},      {Ease::OutSine, "easeOutSine", "sinusoidalOut"},
-    {Ease::InOutSine, "easeInOutSine", "sinusoidalInOut"}, {Ease::InExpo, "easeInExpo", "exponentialIn"},
-    {Ease::OutExpo, "easeOutExpo", "exponentialOut"},  {Ease::InOutExpo, "easeInOutExpo", "exponentialInOut"},
-    {Ease::InCirc, "easeInCirc", "circularIn"},        {Ease::OutCirc, "easeOutCirc", "circularOut"},
-    {Ease::InOutCirc, "easeInOutCirc", "circularInOut"}, {Ease::InBack, "easeInBack", "backIn"},
-    {Ease::OutBack, "easeOutBack", "backOut"},         {Ease::InOutBack, "easeInOutBack", "backInOut"},
-    {Ease::InElastic, "easeInElastic", "elasticIn"},   {Ease::OutElastic, "easeOutElastic", "elasticOut"},
-    {Ease::InOutElastic, "easeInOutElastic", "elasticInOut"}, {Ease::InBounce, "easeInBounce", "bounceIn"},
-    {Ease::OutBounce, "easeOutBounce", "bounceOut"},   {Ease::InOutBounce, "easeInOutBounce", "bounceInOut"},
+    {Ease::InQuad, "easeInQuad", "quadraticIn"},
+    {Ease::OutQuad, "easeOutQuad", "quadraticOut"},
+    {Ease::InOutQuad, "easeInOutQuad", "quadraticInOut"},
+    {Ease::InCubic, "easeInCubic", "cubicIn"},
+    {Ease::OutCubic, "easeOutCubic", "cubicOut"},
+    {Ease::InOutCubic, "easeInOutCubic", "cubicInOut"},
+    {Ease::InQuart, "easeInQuart", "quarticIn"},
+    {Ease::OutQuart, "easeOutQuart", "quarticOut"},
+    {Ease::InOutQuart, "easeInOutQuart", "quarticInOut"},
+    {Ease::InQuint, "easeInQuint", "quinticIn"},
+    {Ease::OutQuint, "easeOutQuint", "quinticOut"},
+    {Ease::InOutQuint, "easeInOutQuint", "quinticInOut"},
+    {Ease::InSine, "easeInSine", "sinusoidalIn"},
+    {Ease::OutSine, "easeOutSine", "sinusoidalOut"},
+    {Ease::InOutSine, "easeInOutSine", "sinusoidalInOut"},
+    {Ease::InExpo, "easeInExpo", "exponentialIn"},
+    {Ease::OutExpo, "easeOutExpo", "exponentialOut"},
+    {Ease::InOutExpo, "easeInOutExpo", "exponentialInOut"},
+    {Ease::InCirc, "easeInCirc", "circularIn"},
+    {Ease::OutCirc, "easeOutCirc", "circularOut"},
+    {Ease::InOutCirc, "easeInOutCirc", "circularInOut"},
+    {Ease::InBack, "easeInBack", "backIn"},
+    {Ease::OutBack, "easeOutBack", "backOut"},
+    {Ease::InOutBack, "easeInOutBack", "backInOut"},
+    {Ease::InElastic, "easeInElastic", "elasticIn"},
+    {Ease::OutElastic, "easeOutElastic", "elasticOut"},
+    {Ease::InOutElastic, "easeInOutElastic", "elasticInOut"},
+    {Ease::InBounce, "easeInBounce", "bounceIn"},
+    {Ease::OutBounce, "easeOutBounce", "bounceOut"},
+    {Ease::InOutBounce, "easeInOutBounce", "bounceInOut"},
 };
 
 bool SameName(std::string_view a, const char* b) {
@@ -72,37 +87,68 @@ float EvaluateEase(Ease ease, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   if (t >= 1.0f) return 1.0f;
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return E::quadraticIn.run(t, 0.0f, 1.0f);
-    case Ease::OutQuad: return E::quadraticOut.run(t, 0.0f, 1.0f);
-    case Ease::InOutQuad: return E::quadraticInOut.run(t, 0.0f, 1.0f);
-    case Ease::InCubic: return E::cubicIn.run(t, 0.0f, 1.0f);
-    case Ease::OutCubic: return E::cubicOut.run(t, 0.0f, 1.0f);
-    case Ease::InOutCubic: return E::cubicInOut.run(t, 0.0f, 1.0f);
-    case Ease::InQuart: return E::quarticIn.run(t, 0.0f, 1.0f);
-    case Ease::OutQuart: return E::quarticOut.run(t, 0.0f, 1.0f);
-    case Ease::InOutQuart: return E::quarticInOut.run(t, 0.0f, 1.0f);
-    case Ease::InQuint: return E::quinticIn.run(t, 0.0f, 1.0f);
-    case Ease::OutQuint: return E::quinticOut.run(t, 0.0f, 1.0f);
-    case Ease::InOutQuint: return E::quinticInOut.run(t, 0.0f, 1.0f);
-    case Ease::InSine: return E::sinusoidalIn.run(t, 0.0f, 1.0f);
-    case Ease::OutSine: return E::sinusoidalOut.run(t, 0.0f, 1.0f);
-    case Ease::InOutSine: return E::sinusoidalInOut.run(t, 0.0f, 1.0f);
-    case Ease::InExpo: return t <= 0.0f ? 0.0f : E::exponentialIn.run(t, 0.0f, 1.0f);
-    case Ease::OutExpo: return E::exponentialOut.run(t, 0.0f, 1.0f);
-    case Ease::InOutExpo: return t <= 0.0f ? 0.0f : E::exponentialInOut.run(t, 0.0f, 1.0f);
-    case Ease::InCirc: return E::circularIn.run(t, 0.0f, 1.0f);
-    case Ease::OutCirc: return E::circularOut.run(t, 0.0f, 1.0f);
-    case Ease::InOutCirc: return E::circularInOut.run(t, 0.0f, 1.0f);
-    case Ease::InBack: return E::backIn.run(t, 0.0f, 1.0f);
-    case Ease::OutBack: return E::backOut.run(t, 0.0f, 1.0f);
-    case Ease::InOutBack: return E::backInOut.run(t, 0.0f, 1.0f);
-    case Ease::InElastic: return E::elasticIn.run(t, 0.0f, 1.0f);
-    case Ease::OutElastic: return E::elasticOut.run(t, 0.0f, 1.0f);
-    case Ease::InOutElastic: return E::elasticInOut.run(t, 0.0f, 1.0f);
-    case Ease::InBounce: return E::bounceIn.run(t, 0.0f, 1.0f);
-    case Ease::OutBounce: return E::bounceOut.run(t, 0.0f, 1.0f);
-    case Ease::InOutBounce: return E::bounceInOut.run(t, 0.0f, 1.0f);
+    case Ease::Linear:
+      return t;
+    case Ease::InQuad:
+      return E::quadraticIn.run(t, 0.0f, 1.0f);
+    case Ease::OutQuad:
+      return E::quadraticOut.run(t, 0.0f, 1.0f);
+    case Ease::InOutQuad:
+      return E::quadraticInOut.run(t, 0.0f, 1.0f);
+    case Ease::InCubic:
+      return E::cubicIn.run(t, 0.0f, 1.0f);
+    case Ease::OutCubic:
+      return E::cubicOut.run(t, 0.0f, 1.0f);
+    case Ease::InOutCubic:
+      return E::cubicInOut.run(t, 0.0f, 1.0f);
+    case Ease::InQuart:
+      return E::quarticIn.run(t, 0.0f, 1.0f);
+    case Ease::OutQuart:
+      return E::quarticOut.run(t, 0.0f, 1.0f);
+    case Ease::InOutQuart:
+      return E::quarticInOut.run(t, 0.0f, 1.0f);
+    case Ease::InQuint:
+      return E::quinticIn.run(t, 0.0f, 1.0f);
+    case Ease::OutQuint:
+      return E::quinticOut.run(t, 0.0f, 1.0f);
+    case Ease::InOutQuint:
+      return E::quinticInOut.run(t, 0.0f, 1.0f);
+    case Ease::InSine:
+      return E::sinusoidalIn.run(t, 0.0f, 1.0f);
+    case Ease::OutSine:
+      return E::sinusoidalOut.run(t, 0.0f, 1.0f);
+    case Ease::InOutSine:
+      return E::sinusoidalInOut.run(t, 0.0f, 1.0f);
+    case Ease::InExpo:
+      return t <= 0.0f ? 0.0f : E::exponentialIn.run(t, 0.0f, 1.0f);
+    case Ease::OutExpo:
+      return E::exponentialOut.run(t, 0.0f, 1.0f);
+    case Ease::InOutExpo:
+      return t <= 0.0f ? 0.0f : E::exponentialInOut.run(t, 0.0f, 1.0f);
+    case Ease::InCirc:
+      return E::circularIn.run(t, 0.0f, 1.0f);
+    case Ease::OutCirc:
+      return E::circularOut.run(t, 0.0f, 1.0f);
+    case Ease::InOutCirc:
+      return E::circularInOut.run(t, 0.0f, 1.0f);
+    case Ease::InBack:
+      return E::backIn.run(t, 0.0f, 1.0f);
+    case Ease::OutBack:
+      return E::backOut.run(t, 0.0f, 1.0f);
+    case Ease::InOutBack:
+      return E::backInOut.run(t, 0.0f, 1.0f);
+    case Ease::InElastic:
+      return E::elasticIn.run(t, 0.0f, 1.0f);
+    case Ease::OutElastic:
+      return E::elasticOut.run(t, 0.0f, 1.0f);
+    case Ease::InOutElastic:
+      return E::elasticInOut.run(t, 0.0f, 1.0f);
+    case Ease::InBounce:
+      return E::bounceIn.run(t, 0.0f, 1.0f);
+    case Ease::OutBounce:
+      return E::bounceOut.run(t, 0.0f, 1.0f);
+    case Ease::InOutBounce:
+      return E::bounceInOut.run(t, 0.0f, 1.0f);
   }
   return t;
 }

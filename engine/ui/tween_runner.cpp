@@ -10,9 +10,7 @@
 namespace kage {
 
 namespace {
-bool OnCanvas(GameObject* obj) {
-  return obj->GetComponent<RectTransform>() && obj->GetComponentInParent<Canvas>();
-}
+bool OnCanvas(GameObject* obj) { return obj->GetComponent<RectTransform>() && obj->GetComponentInParent<Canvas>(); }
 
 bool SameChannel(TweenRunner::Kind a, TweenRunner::Kind b) {
   using K = TweenRunner::Kind;
@@ -80,14 +78,18 @@ void TweenRunner::Begin(Record& r) {
         r.screenToParent = rt->parentToScreen().Inverse();
       }
       Vec3 other = current;
-      if (r.axis < 0) other = r.value;
-      else other[r.axis] = r.value[r.axis];
+      if (r.axis < 0)
+        other = r.value;
+      else
+        other[r.axis] = r.value[r.axis];
       if (r.ui) other.z = current.z;
       r.from = r.kind == Kind::MoveFrom ? other : current;
       r.to = r.kind == Kind::MoveFrom ? current : other;
       break;
     }
-    case Kind::RotateBy: r.rotationStart = t->localRotation(); break;
+    case Kind::RotateBy:
+      r.rotationStart = t->localRotation();
+      break;
     case Kind::ScaleTo:
       r.from = t->localScale();
       r.to = r.value;
@@ -114,8 +116,12 @@ void TweenRunner::Apply(Record& r, float p) {
       }
       break;
     }
-    case Kind::RotateBy: t->SetLocalRotation(r.rotationStart * math::Euler(r.value * p)); break;
-    case Kind::ScaleTo: t->SetLocalScale(p == 1.0f ? r.to : r.from + (r.to - r.from) * p); break;
+    case Kind::RotateBy:
+      t->SetLocalRotation(r.rotationStart * math::Euler(r.value * p));
+      break;
+    case Kind::ScaleTo:
+      t->SetLocalScale(p == 1.0f ? r.to : r.from + (r.to - r.from) * p);
+      break;
   }
 }
 

@@ -13,8 +13,8 @@ struct UiDrawContext {
   // A quad given in the box's own frame (canvas units, y up, origin at the
   // lower-left corner); rotation and scale of the box apply. extraRotation
   // turns the quad about its own centre, counter-clockwise, in degrees.
-  void Quad(Vec2 localMin, Vec2 localMax, const Color& color, const UiTexture* texture = nullptr,
-            Vec2 uvMin = {0, 0}, Vec2 uvMax = {1, 1}, float extraRotation = 0.0f) const {
+  void Quad(Vec2 localMin, Vec2 localMax, const Color& color, const UiTexture* texture = nullptr, Vec2 uvMin = {0, 0},
+            Vec2 uvMax = {1, 1}, float extraRotation = 0.0f) const {
     const Vec2 center = rect.toScreen().Apply((localMin + localMax) * 0.5f);
     const Vec2 half = glm::abs(localMax - localMin) * 0.5f * rect.screenScale();
     UiQuad q;

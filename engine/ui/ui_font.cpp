@@ -30,8 +30,8 @@ void UiFont::Load() {
   constexpr int kWidth = 1024, kHeight = 512;
   std::vector<unsigned char> alpha(static_cast<size_t>(kWidth) * kHeight);
   std::vector<stbtt_bakedchar> baked(kCount);
-  const int rows = stbtt_BakeFontBitmap(data.data(), 0, kBakeSize, alpha.data(), kWidth, kHeight, kFirst, kCount,
-                                        baked.data());
+  const int rows =
+      stbtt_BakeFontBitmap(data.data(), 0, kBakeSize, alpha.data(), kWidth, kHeight, kFirst, kCount, baked.data());
   if (rows <= 0) Log::Warning("ui: the font atlas is too small; some letters are missing");
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
@@ -82,10 +82,14 @@ std::u32string UiFont::Decode(std::string_view s) {
     size_t extra = 0;
     char32_t cp = c;
     if (c >= 0x80) {
-      if ((c >> 5) == 6) extra = 1, cp = c & 0x1F;
-      else if ((c >> 4) == 14) extra = 2, cp = c & 0x0F;
-      else if ((c >> 3) == 30) extra = 3, cp = c & 0x07;
-      else extra = 99;
+      if ((c >> 5) == 6)
+        extra = 1, cp = c & 0x1F;
+      else if ((c >> 4) == 14)
+        extra = 2, cp = c & 0x0F;
+      else if ((c >> 3) == 30)
+        extra = 3, cp = c & 0x07;
+      else
+        extra = 99;
     }
     bool ok = extra != 99 && i + extra < s.size();
     for (size_t k = 1; ok && k <= extra; ++k) {

@@ -35,7 +35,8 @@ bool UiHandler::Invoke(const Value* extra) const {
         }
   }
   if (!chosen) {
-    Log::Warning("ui: no {} with method {} on the handler's target", component.empty() ? "component" : component, method);
+    Log::Warning("ui: no {} with method {} on the handler's target", component.empty() ? "component" : component,
+                 method);
     return false;
   }
   std::vector<Value> callArgs = args;
@@ -66,7 +67,8 @@ bool FieldTraits<UiHandler>::From(const Value& v, UiHandler& out, std::string& e
   if (v.kind != Value::Kind::List || v.list.size() < 3)
     return err = "expected [target, component type, method, arguments...]", false;
   const Value& target = v.list[0];
-  if (target.kind != Value::Kind::Object && target.kind != Value::Kind::Null) return err = "expected a reference", false;
+  if (target.kind != Value::Kind::Object && target.kind != Value::Kind::Null)
+    return err = "expected a reference", false;
   if (v.list[1].kind != Value::Kind::String) return err = "expected a component type name", false;
   if (v.list[2].kind != Value::Kind::String || v.list[2].s.empty()) return err = "expected a method name", false;
   out.target.Reset(target.object);

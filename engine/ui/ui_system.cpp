@@ -121,7 +121,9 @@ UiSystem* UiSystem::Current() {
 
 void UiSystem::QueuePointer(const PointerEvent& e) { pointerQueue_.push_back(e); }
 
-void UiSystem::SetScreenSize(int w, int h) { screen_ = {static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1))}; }
+void UiSystem::SetScreenSize(int w, int h) {
+  screen_ = {static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1))};
+}
 
 UiFont& UiSystem::font() { return UiFont::Default(); }
 UiIconAtlas& UiSystem::icons() { return UiIconAtlas::Default(); }
@@ -190,9 +192,15 @@ void UiSystem::ProcessPointers() {
   pointerQueue_.clear();
   for (const PointerEvent& e : queue) {
     switch (e.kind) {
-      case PointerEvent::Kind::Down: PointerDown(e); break;
-      case PointerEvent::Kind::Move: PointerMove(e); break;
-      case PointerEvent::Kind::Up: PointerUp(e); break;
+      case PointerEvent::Kind::Down:
+        PointerDown(e);
+        break;
+      case PointerEvent::Kind::Move:
+        PointerMove(e);
+        break;
+      case PointerEvent::Kind::Up:
+        PointerUp(e);
+        break;
     }
   }
   const auto touched = std::move(touched_);
@@ -267,7 +275,8 @@ std::vector<UiElement*> UiSystem::NavigationCandidates() {
     const RectTransform* r = e->rect();
     if (!r || !r->laidOut()) continue;
     // Covered elements (under a modal panel) are out of reach.
-    if (HandlerFor(HitTest(r->screenPivot())) == e || HandlerFor(HitTest((r->screenMin() + r->screenMax()) * 0.5f)) == e)
+    if (HandlerFor(HitTest(r->screenPivot())) == e ||
+        HandlerFor(HitTest((r->screenMin() + r->screenMax()) * 0.5f)) == e)
       out.push_back(e);
   }
   return out;
@@ -277,10 +286,14 @@ void UiSystem::NavigateFocus() {
   InputSystem* in = Input::current;
   if (!in) return;
   Vec2 dir(0.0f);
-  if (in->GetPadButtonDown("dpup")) dir = {0, -1};
-  else if (in->GetPadButtonDown("dpdown")) dir = {0, 1};
-  else if (in->GetPadButtonDown("dpleft")) dir = {-1, 0};
-  else if (in->GetPadButtonDown("dpright")) dir = {1, 0};
+  if (in->GetPadButtonDown("dpup"))
+    dir = {0, -1};
+  else if (in->GetPadButtonDown("dpdown"))
+    dir = {0, 1};
+  else if (in->GetPadButtonDown("dpleft"))
+    dir = {-1, 0};
+  else if (in->GetPadButtonDown("dpright"))
+    dir = {1, 0};
   const bool submit = in->GetPadButtonDown("a");
   if (dir == Vec2(0.0f) && !submit) return;
   Layout();

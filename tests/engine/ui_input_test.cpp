@@ -161,8 +161,8 @@ TEST_F(UiInputTest, ClickHandlersBindByNameFromData) {
   Button* b = MakeButton("B", {0, 0}, {50, 50});
   std::string err;
   const Value handlers = Value::List({
-      Value::List({Value::ObjectRef(probe->gameObject()), Value::String("UiClickProbe"), Value::String("Add"),
-                   Value::Int(3)}),
+      Value::List(
+          {Value::ObjectRef(probe->gameObject()), Value::String("UiClickProbe"), Value::String("Add"), Value::Int(3)}),
       Value::List({Value::ObjectRef(probe->gameObject()), Value::String(""), Value::String("Hit")}),
   });
   ASSERT_TRUE(TypeRegistry::SetField(*b, "onClick", handlers, err)) << err;
@@ -367,8 +367,8 @@ TEST_F(UiInputTest, OffscreenMarkerPointsFromTheEdgeAndFadesOut) {
     float angle;
   } cases[] = {
       {{0, 0, 10}, false, {NAN, 0}, 0},
-      {{100, 0, 10}, true, {1240, 360}, 90},   // far right: on the right edge, pointing right
-      {{0, 0, -10}, true, {640, 680}, 180},    // behind: at the bottom, pointing down
+      {{100, 0, 10}, true, {1240, 360}, 90},  // far right: on the right edge, pointing right
+      {{0, 0, -10}, true, {640, 680}, 180},   // behind: at the bottom, pointing down
       {{-100, 0, 10}, true, {40, 360}, -90},
   };
   w.StepSeconds(0.6);

@@ -161,7 +161,8 @@ TEST_F(UiLayoutTest, DrawListHoldsImagesTextAndButtonTintsInOrder) {
   button->sprite = "bow";
   w.Step();
   EXPECT_EQ(ui().drawList().quads[0].uvMax, bowMax);
-  for (const char* name : {"shuriken", "fist", "foot", "jump", "climb", "health", "pause", "map", "star", "lock", "arrow"})
+  for (const char* name :
+       {"shuriken", "fist", "foot", "jump", "climb", "health", "pause", "map", "star", "lock", "arrow"})
     EXPECT_TRUE(atlas.Find(name, swordMin, swordMax)) << name;
 }
 
@@ -198,8 +199,8 @@ TEST_F(UiLayoutTest, TextMeasuresWrapsAndAligns) {
     float centerX, centerY;  // expected centre of the letters, window pixels; NaN: not checked
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const Case cases[] = {{TextAnchor::MiddleCenter, 100, 670}, {TextAnchor::UpperLeft, nan, nan},
-                        {TextAnchor::LowerRight, nan, nan}};
+  const Case cases[] = {
+      {TextAnchor::MiddleCenter, 100, 670}, {TextAnchor::UpperLeft, nan, nan}, {TextAnchor::LowerRight, nan, nan}};
   for (const Case& c : cases) {
     text->alignment = c.anchor;
     w.Step();

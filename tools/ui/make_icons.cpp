@@ -119,16 +119,22 @@ std::vector<Icon> Icons() {
               Seg({0.12f, 0.50f}, {0.80f, 0.50f}, 0.025f), Poly({{0.92f, 0.50f}, {0.76f, 0.42f}, {0.76f, 0.58f}}),
               Poly({{0.12f, 0.50f}, {0.04f, 0.42f}, {0.10f, 0.42f}, {0.18f, 0.50f}, {0.10f, 0.58f}, {0.04f, 0.58f}})});
   add("shuriken", {Poly(Star({0.5f, 0.5f}, 4, 0.46f, 0.13f, 45))}, {Disc({0.5f, 0.5f}, 0.07f)});
-  add("fist", {Box({0.20f, 0.26f}, {0.36f, 0.54f}, 0.07f), Box({0.35f, 0.20f}, {0.51f, 0.54f}, 0.07f),
-               Box({0.50f, 0.22f}, {0.66f, 0.54f}, 0.07f), Box({0.65f, 0.28f}, {0.81f, 0.56f}, 0.07f),
-               Box({0.22f, 0.46f}, {0.81f, 0.88f}, 0.10f)},
+  add("fist",
+      {Box({0.20f, 0.26f}, {0.36f, 0.54f}, 0.07f), Box({0.35f, 0.20f}, {0.51f, 0.54f}, 0.07f),
+       Box({0.50f, 0.22f}, {0.66f, 0.54f}, 0.07f), Box({0.65f, 0.28f}, {0.81f, 0.56f}, 0.07f),
+       Box({0.22f, 0.46f}, {0.81f, 0.88f}, 0.10f)},
       {Seg({0.355f, 0.30f}, {0.355f, 0.48f}, 0.012f), Seg({0.505f, 0.26f}, {0.505f, 0.48f}, 0.012f),
        Seg({0.655f, 0.30f}, {0.655f, 0.48f}, 0.012f), Seg({0.26f, 0.62f}, {0.58f, 0.62f}, 0.014f),
        Seg({0.58f, 0.62f}, {0.66f, 0.74f}, 0.014f)});
   add("foot", {Disc({0.52f, 0.50f}, 0.17f), Disc({0.47f, 0.76f}, 0.13f), Seg({0.52f, 0.50f}, {0.47f, 0.76f}, 0.13f),
                Disc({0.33f, 0.24f}, 0.075f), Disc({0.46f, 0.17f}, 0.065f), Disc({0.58f, 0.16f}, 0.058f),
                Disc({0.68f, 0.20f}, 0.052f), Disc({0.76f, 0.27f}, 0.047f)});
-  add("jump", {Poly({{0.5f, 0.08f}, {0.85f, 0.45f}, {0.62f, 0.45f}, {0.62f, 0.72f}, {0.38f, 0.72f}, {0.38f, 0.45f},
+  add("jump", {Poly({{0.5f, 0.08f},
+                     {0.85f, 0.45f},
+                     {0.62f, 0.45f},
+                     {0.62f, 0.72f},
+                     {0.38f, 0.72f},
+                     {0.38f, 0.45f},
                      {0.15f, 0.45f}}),
                Seg({0.15f, 0.88f}, {0.85f, 0.88f}, 0.04f)});
   add("climb", {Seg({0.28f, 0.06f}, {0.28f, 0.94f}, 0.05f), Seg({0.72f, 0.06f}, {0.72f, 0.94f}, 0.05f),
@@ -144,8 +150,9 @@ std::vector<Icon> Icons() {
       {Seg({0.36f, 0.14f}, {0.36f, 0.82f}, 0.018f), Seg({0.64f, 0.22f}, {0.64f, 0.88f}, 0.018f),
        Seg({0.16f, 0.02f}, {0.96f, 0.90f}, 0.03f)});
   add("star", {Poly(Star({0.5f, 0.54f}, 5, 0.46f, 0.19f, 0))});
-  add("lock", {Arc({0.5f, 0.40f}, 0.20f, 0.08f, 180, 360), Seg({0.30f, 0.40f}, {0.30f, 0.48f}, 0.04f),
-               Seg({0.70f, 0.40f}, {0.70f, 0.48f}, 0.04f), Box({0.18f, 0.46f}, {0.82f, 0.92f}, 0.07f)},
+  add("lock",
+      {Arc({0.5f, 0.40f}, 0.20f, 0.08f, 180, 360), Seg({0.30f, 0.40f}, {0.30f, 0.48f}, 0.04f),
+       Seg({0.70f, 0.40f}, {0.70f, 0.48f}, 0.04f), Box({0.18f, 0.46f}, {0.82f, 0.92f}, 0.07f)},
       {Disc({0.5f, 0.63f}, 0.07f), Poly({{0.46f, 0.64f}, {0.54f, 0.64f}, {0.57f, 0.80f}, {0.43f, 0.80f}})});
   add("arrow", {Poly({{0.5f, 0.06f}, {0.88f, 0.90f}, {0.5f, 0.68f}, {0.12f, 0.90f}})});
   add("dot", {Disc({0.5f, 0.5f}, 0.46f)});
@@ -153,11 +160,16 @@ std::vector<Icon> Icons() {
   add("knob", {Disc({0.5f, 0.5f}, 0.42f)}, {Ring({0.5f, 0.5f}, 0.30f, 0.03f)});
   add("play", {Poly({{0.26f, 0.12f}, {0.86f, 0.50f}, {0.26f, 0.88f}})});
   add("close", {Seg({0.18f, 0.18f}, {0.82f, 0.82f}, 0.08f), Seg({0.82f, 0.18f}, {0.18f, 0.82f}, 0.08f)});
-  add("home", {Poly({{0.5f, 0.08f}, {0.94f, 0.48f}, {0.82f, 0.48f}, {0.82f, 0.90f}, {0.18f, 0.90f}, {0.18f, 0.48f},
-                     {0.06f, 0.48f}})},
+  add("home",
+      {Poly({{0.5f, 0.08f},
+             {0.94f, 0.48f},
+             {0.82f, 0.48f},
+             {0.82f, 0.90f},
+             {0.18f, 0.90f},
+             {0.18f, 0.48f},
+             {0.06f, 0.48f}})},
       {Box({0.42f, 0.62f}, {0.58f, 0.90f})});
-  add("restart", {Arc({0.5f, 0.52f}, 0.32f, 0.09f, -30, 250),
-                  Poly({{0.70f, 0.06f}, {0.92f, 0.34f}, {0.58f, 0.38f}})});
+  add("restart", {Arc({0.5f, 0.52f}, 0.32f, 0.09f, -30, 250), Poly({{0.70f, 0.06f}, {0.92f, 0.34f}, {0.58f, 0.38f}})});
   add("slash", {Disc({0.40f, 0.60f}, 0.42f)}, {Disc({0.28f, 0.72f}, 0.42f)});
   add("arrowshot", {Seg({0.14f, 0.86f}, {0.76f, 0.24f}, 0.03f), Poly({{0.90f, 0.10f}, {0.66f, 0.20f}, {0.80f, 0.34f}}),
                     Poly({{0.14f, 0.86f}, {0.08f, 0.70f}, {0.20f, 0.70f}, {0.30f, 0.70f}}),
@@ -178,7 +190,8 @@ int main(int argc, char** argv) {
   const int rows = static_cast<int>((icons.size() + kColumns - 1) / kColumns);
   const int width = kColumns * (kCell + 2 * kPad), height = rows * (kCell + 2 * kPad);
   std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4, 0);
-  std::string json = "{\n  \"size\": [" + std::to_string(width) + ", " + std::to_string(height) + "],\n  \"icons\": {\n";
+  std::string json =
+      "{\n  \"size\": [" + std::to_string(width) + ", " + std::to_string(height) + "],\n  \"icons\": {\n";
   for (size_t k = 0; k < icons.size(); ++k) {
     const int x0 = static_cast<int>(k % kColumns) * (kCell + 2 * kPad) + kPad;
     const int y0 = static_cast<int>(k / kColumns) * (kCell + 2 * kPad) + kPad;
