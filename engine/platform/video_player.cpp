@@ -7,6 +7,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace kage {
@@ -37,8 +39,14 @@ struct VideoPlayer::Impl {
   double timeBase = 0.0;
   int64_t startPts = 0;
   bool draining = false;  // the file is read to its end; the decoder is being flushed
+  // swscale's fast converters leave the tail of each row unwritten unless the
+  // rows it writes are aligned, so it converts into this and rows are copied out.
+  uint8_t* rgb[4] = {nullptr, nullptr, nullptr, nullptr};
+  int rgbStride[4] = {0, 0, 0, 0};
+  int rgbWidth = 0, rgbHeight = 0;
 
   ~Impl() {
+    av_freep(&rgb[0]);
     sws_freeContext(sws);
     av_frame_free(&frame);
     av_packet_free(&packet);
@@ -157,14 +165,28 @@ void VideoPlayer::Convert(VideoFrame& out) {
   AVFrame* f = d.frame;
   d.sws = sws_getCachedContext(d.sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width, f->height,
                                AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  out.width = f->width;
-  out.height = f->height;
-  out.rgba.resize(static_cast<size_t>(f->width) * static_cast<size_t>(f->height) * 4);
-  uint8_t* dst[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
-  int dstStride[4] = {f->width * 4, 0, 0, 0};
-  if (d.sws) sws_scale(d.sws, f->data, f->linesize, 0, f->height, dst, dstStride);
+  if (d.rgbWidth != f->width || d.rgbHeight != f->height) {
+    av_freep(&d.rgb[0]);
+    d.rgbWidth = d.rgbHeight = 0;
+    if (av_image_alloc(d.rgb, d.rgbStride, f->width, f->height, AV_PIX_FMT_RGBA, 64) >= 0) {
+      d.rgbWidth = f->width;
+      d.rgbHeight = f->height;
+    }
+  }
   const int64_t pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
   out.pts = pts != AV_NOPTS_VALUE ? static_cast<double>(pts - d.startPts) * d.timeBase : 0.0;
+  out.width = f->width;
+  out.height = f->height;
+  const size_t row = static_cast<size_t>(f->width) * 4;
+  out.rgba.resize(row * static_cast<size_t>(f->height));
+  if (!d.sws || !d.rgb[0]) {
+    std::fill(out.rgba.begin(), out.rgba.end(), uint8_t{0});
+    return;
+  }
+  sws_scale(d.sws, f->data, f->linesize, 0, f->height, d.rgb, d.rgbStride);
+  for (int y = 0; y < f->height; ++y)
+    std::memcpy(out.rgba.data() + row * static_cast<size_t>(y), d.rgb[0] + static_cast<ptrdiff_t>(y) * d.rgbStride[0],
+                row);
 }
 
 }  // namespace kage

@@ -101,6 +101,9 @@ TEST(VideoPlayer, DecodesTheSplashToItsLastFrame) {
   const Luma title = Measure(middle, 150, 180, 700, 300);
   EXPECT_GT(title.bright, 0.15);
   EXPECT_GT(title.dark, 0.15);
+  // Rows 854 pixels wide are written out to their last pixel.
+  for (size_t i = 3; i < middle.rgba.size(); i += 4) ASSERT_EQ(middle.rgba[i], 255) << "pixel " << i / 4;
+  EXPECT_GT(Measure(middle, 848, 0, 854, 100).mean, 200) << "paper up to the right edge";
   const Luma card = Measure(middle, 0, 0, 854, 480);
   EXPECT_GT(card.mean, opening.mean);
   EXPECT_LT(Measure(last, 0, 0, 854, 480).mean, card.mean / 4) << "the end fades out";
