@@ -13,6 +13,8 @@
 // The video runs on real time (game time scale does not touch it) and ends at
 // its last frame, on any key, gamepad button, mouse click or touch, or on
 // Stop. Headless there is nothing to show: it ends at once, inside the call.
+// Two hooks wire it to the window build: the renderer draws Overlay() last,
+// and the pointer source hands mouse and touch presses to QueuePointer.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -50,7 +52,8 @@ class VideoPlayback : public EngineSystem {
   // onFinished runs exactly once: when the video ends or is cancelled, or,
   // inside this call, when it cannot play (headless, no module, unreadable
   // file: logged). Returns whether it is playing now. A video already
-  // playing is stopped first (its onFinished runs).
+  // playing is stopped first (its onFinished runs). onFinished may run after
+  // the caller's scene has gone: capture Refs, not raw pointers.
   static bool PlayFullScreen(const std::filesystem::path& path, std::function<void()> onFinished = {});
   static bool IsPlaying();
 
