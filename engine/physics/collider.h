@@ -25,11 +25,11 @@ struct Aabb {
 struct ShapeDesc {
   enum class Kind : uint8_t { Box, Sphere, Capsule };
   Kind kind = Kind::Box;
-  Vec3 center{0.0f};       // scaled centre
-  Vec3 halfExtents{0.5f};  // box
-  float radius = 0.5f;     // sphere and capsule
-  float halfHeight = 0.0f; // capsule: half the distance between the cap centres
-  int axis = 1;            // capsule: 0 = X, 1 = Y, 2 = Z
+  Vec3 center{0.0f};        // scaled centre
+  Vec3 halfExtents{0.5f};   // box
+  float radius = 0.5f;      // sphere and capsule
+  float halfHeight = 0.0f;  // capsule: half the distance between the cap centres
+  int axis = 1;             // capsule: 0 = X, 1 = Y, 2 = Z
 };
 
 // Base of the box, sphere and capsule colliders. A collider under a live

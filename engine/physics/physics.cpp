@@ -29,9 +29,7 @@ Vec3 Direction(const Vec3& d, bool& ok) {
 
 }  // namespace
 
-void ResetLayerMatrix() {
-  gLayers.fill(0xFFFFFFFFu);
-}
+void ResetLayerMatrix() { gLayers.fill(0xFFFFFFFFu); }
 
 bool LayersCollide(uint32_t a, uint32_t b) {
   while (a) {
@@ -82,8 +80,8 @@ bool Physics::SphereCast(const Vec3& origin, float radius, const Vec3& direction
   return system->Cast(origin, Quat(1, 0, 0, 0), &sphere, d, maxDistance, layerMask, hit);
 }
 
-bool Physics::CapsuleCast(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction,
-                          RaycastHit& hit, float maxDistance, uint32_t layerMask) {
+bool Physics::CapsuleCast(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction, RaycastHit& hit,
+                          float maxDistance, uint32_t layerMask) {
   const Vec3 axis = point2 - point1;
   const float len = glm::length(axis);
   if (len < 1e-6f) return SphereCast(point1, radius, direction, hit, maxDistance, layerMask);
@@ -107,7 +105,8 @@ void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     gLayers[static_cast<size_t>(layer2)] |= LayerBit(layer1);
   }
   if (gLayers[static_cast<size_t>(layer1)] == before) return;
-  if (PhysicsSystem* system = PhysicsSystem::Current()) system->LayerMatrixChanged(LayerBit(layer1), LayerBit(layer2), !ignore);
+  if (PhysicsSystem* system = PhysicsSystem::Current())
+    system->LayerMatrixChanged(LayerBit(layer1), LayerBit(layer2), !ignore);
 }
 
 bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
@@ -118,10 +117,13 @@ bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
 void Physics::ResetLayerCollisions() {
   for (int l = 0; l < 32; ++l)
     if (gLayers[static_cast<size_t>(l)] != 0xFFFFFFFFu)
-      if (PhysicsSystem* system = PhysicsSystem::Current()) system->LayerMatrixChanged(LayerBit(l), ~gLayers[static_cast<size_t>(l)], true);
+      if (PhysicsSystem* system = PhysicsSystem::Current())
+        system->LayerMatrixChanged(LayerBit(l), ~gLayers[static_cast<size_t>(l)], true);
   ResetLayerMatrix();
 }
 
-uint32_t Physics::GetLayerCollisionMask(int layer) { return ValidLayer(layer) ? gLayers[static_cast<size_t>(layer)] : 0u; }
+uint32_t Physics::GetLayerCollisionMask(int layer) {
+  return ValidLayer(layer) ? gLayers[static_cast<size_t>(layer)] : 0u;
+}
 
 }  // namespace kage

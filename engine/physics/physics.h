@@ -41,8 +41,8 @@ class Physics {
   static bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
                          float maxDistance = kInfinity, uint32_t layerMask = kAllLayers);
   // A capsule whose cap spheres are centred at point1 and point2.
-  static bool CapsuleCast(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction,
-                          RaycastHit& hit, float maxDistance = kInfinity, uint32_t layerMask = kAllLayers);
+  static bool CapsuleCast(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction, RaycastHit& hit,
+                          float maxDistance = kInfinity, uint32_t layerMask = kAllLayers);
 
   // Global layer-pair switch; takes effect at the next step. Off drops the
   // pair's existing contacts (triggers report their exit); on lets sleeping

@@ -50,9 +50,9 @@ enum class EntryKind : uint8_t { Static, Trigger, Body };
 // What a Bullet collision object stands for; its user pointer.
 struct Entry {
   EntryKind kind = EntryKind::Static;
-  uint64_t id = 0;       // stable across rebuilds: the key of contact and trigger pairs
-  uint32_t layers = 1;   // one bit per layer of the colliders it holds
-  bool empty = false;    // a body with no solid collider: never pairs
+  uint64_t id = 0;                    // stable across rebuilds: the key of contact and trigger pairs
+  uint32_t layers = 1;                // one bit per layer of the colliders it holds
+  bool empty = false;                 // a body with no solid collider: never pairs
   BodyState* body = nullptr;          // Body: its body; Trigger: the body carrying it, if any
   ColliderState* collider = nullptr;  // Static and Trigger: its collider
   btCollisionObject* object = nullptr;
@@ -73,8 +73,8 @@ struct ColliderState {
   bool trigger = false;
   int layer = 0;
   const Transform* parent = nullptr;  // the collider object's parent when placed
-  Pose pose;                   // world pose last pushed (standalone) or seen (child)
-  btTransform childLocal;      // pose in the owner's frame
+  Pose pose;                          // world pose last pushed (standalone) or seen (child)
+  btTransform childLocal;             // pose in the owner's frame
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // standalone (static or trigger)
   Entry entry;
@@ -89,8 +89,8 @@ struct BodyState {
   uint64_t id = 0;
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
-  std::vector<ColliderState*> children;  // compound child index -> collider (null once gone)
-  std::vector<ColliderState*> triggers;  // trigger colliders carried by this body
+  std::vector<ColliderState*> children;                    // compound child index -> collider (null once gone)
+  std::vector<ColliderState*> triggers;                    // trigger colliders carried by this body
   std::vector<std::unique_ptr<btCollisionShape>> retired;  // shapes the compound may still point at
   Entry entry;
   bool dirty = true;       // rebuild shape, flags and mass at the next sync
@@ -99,13 +99,12 @@ struct BodyState {
   float mass = 1.0f;
   bool gravity = true;
   Vec3 gravityVector{0.0f};
-  Pose last;               // Transform pose after the last sync or write-back
+  Pose last;  // Transform pose after the last sync or write-back
   bool hasLast = false;
-  Vec3 moveVelocity{0.0f}; // root motion realised as velocity during this step (clipped by contacts)
-  Vec3 moveDirection{0.0f};
-  Vec3 preVelocity{0.0f};  // game velocity before the move
+  Vec3 moveVelocity{0.0f};  // root motion realised as velocity during this step (clipped by contacts)
+  Vec3 preVelocity{0.0f};   // game velocity before the move
   float friction = 0.5f;
-  int depth = 0;           // transform depth: parents write back before children
+  int depth = 0;  // transform depth: parents write back before children
 };
 
 }  // namespace kage

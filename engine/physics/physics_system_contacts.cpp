@@ -26,8 +26,9 @@ constexpr float kMoveContact = 0.01f;
 
 template <typename Pair>
 bool Contains(const std::vector<Pair>& sorted, const Pair& p) {
-  auto it = std::lower_bound(sorted.begin(), sorted.end(), p,
-                             [](const Pair& a, const Pair& b) { return a.keyA != b.keyA ? a.keyA < b.keyA : a.keyB < b.keyB; });
+  auto it = std::lower_bound(sorted.begin(), sorted.end(), p, [](const Pair& a, const Pair& b) {
+    return a.keyA != b.keyA ? a.keyA < b.keyA : a.keyB < b.keyB;
+  });
   return it != sorted.end() && it->SameKey(p);
 }
 
@@ -165,7 +166,8 @@ void PhysicsSystem::ScanManifolds() {
   kept = 0;
   for (size_t i = 0; i < scanTriggers_.size();) {
     TriggerPair t = scanTriggers_[i++];
-    while (i < scanTriggers_.size() && scanTriggers_[i].SameKey(t)) t.distance = std::min(t.distance, scanTriggers_[i++].distance);
+    while (i < scanTriggers_.size() && scanTriggers_[i].SameKey(t))
+      t.distance = std::min(t.distance, scanTriggers_[i++].distance);
     if (t.distance <= kTouching || Contains(triggers_, t)) scanTriggers_[kept++] = t;
   }
   scanTriggers_.resize(kept);

@@ -3,6 +3,8 @@
 // that holds the ray's origin, or that a cast shape overlaps where it starts.
 #include <algorithm>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_internal.h"
@@ -28,7 +30,9 @@ ColliderState* HitCollider(const btCollisionObject* o, const btCollisionWorld::L
 
 class RayCallback : public btCollisionWorld::RayResultCallback {
  public:
-  RayCallback(uint32_t mask, const Vec3& origin) : mask_(mask), origin_(origin) {}
+  RayCallback(uint32_t mask, const Vec3& origin) : mask_(mask), origin_(origin) {
+    m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
   bool needsCollision(btBroadphaseProxy* proxy) const override { return Queryable(proxy, mask_); }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     ColliderState* c = HitCollider(r.m_collisionObject, r.m_localShapeInfo, mask_);

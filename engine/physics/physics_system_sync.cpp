@@ -43,8 +43,7 @@ btTransform Placed(const Pose& pose, const ShapeDesc& d) {
 // Pose of a child collider's shape in its body's frame.
 btTransform LocalTo(const Pose& body, const Pose& child, const ShapeDesc& d) {
   Quat inv = glm::inverse(body.rotation);
-  return ToBt(inv * (child.position + child.rotation * d.center - body.position),
-              glm::normalize(inv * child.rotation));
+  return ToBt(inv * (child.position + child.rotation * d.center - body.position), glm::normalize(inv * child.rotation));
 }
 
 bool IsIdentity(const btTransform& t) {
@@ -52,12 +51,14 @@ bool IsIdentity(const btTransform& t) {
 }
 
 bool Near(const btTransform& a, const btTransform& b) {
-  return (a.getOrigin() - b.getOrigin()).length2() < 1e-10f && std::abs(a.getRotation().dot(b.getRotation())) > 1.0f - 1e-9f;
+  return (a.getOrigin() - b.getOrigin()).length2() < 1e-10f &&
+         std::abs(a.getRotation().dot(b.getRotation())) > 1.0f - 1e-9f;
 }
 
 void ApplyMass(BodyState& b, const btCollisionShape& shape) {
   btRigidBody& body = *b.body;
-  int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  int flags =
+      body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   if (b.kinematic) {
     body.setMassProps(0.0f, btVector3(0, 0, 0));
     flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -347,7 +348,6 @@ void PhysicsSystem::SyncBodyMotion(BodyState& b, float dt) {
       const Vec3 m = (rb.movePosition_ - p.position) / dt;
       if (glm::dot(m, m) > 1e-12f) {
         b.moveVelocity = m;
-        b.moveDirection = glm::normalize(m);
         v += ToBt(m);
         body.setFriction(0.0f);
         body.activate(true);
@@ -386,11 +386,13 @@ void PhysicsSystem::WriteBack() {
     if (b.kinematic || !b.entry.inWorld) continue;
     btRigidBody& body = *b.body;
     if (b.moveVelocity != Vec3(0.0f) || body.getFriction() != b.friction) {
-      // Take the move back out; what contacts took from it stays taken.
+      // Take the move back out, less what contacts took from it; and never leave
+      // the body going backwards along what is left of the move.
       Vec3 v = FromBt(body.getLinearVelocity()) - b.moveVelocity;
-      const float floor = std::min(0.0f, glm::dot(b.preVelocity, b.moveDirection));
-      const float along = glm::dot(v, b.moveDirection);
-      if (along < floor) v += b.moveDirection * (floor - along);
+      const Vec3 dir = math::Normalize(b.moveVelocity);
+      const float floor = std::min(0.0f, glm::dot(b.preVelocity, dir));
+      const float along = glm::dot(v, dir);
+      if (along < floor) v += dir * (floor - along);
       body.setLinearVelocity(ToBt(v));
       body.setFriction(b.friction);
       b.moveVelocity = Vec3(0.0f);

@@ -25,7 +25,7 @@ class Rigidbody : public Behaviour {
   ~Rigidbody() override;
 
   float mass = 1.0f;
-  float drag = 0.0f;            // linear: v /= 1 + drag * dt each step
+  float drag = 0.0f;  // linear: v /= 1 + drag * dt each step
   float angularDrag = 0.05f;
   bool freezeRotation = false;  // no rotation from contacts or torques
 

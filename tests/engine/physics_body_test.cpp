@@ -104,43 +104,48 @@ TEST(PhysicsBody, KinematicSwitchKeepsGravityAndFiltering) {
 }
 
 TEST(PhysicsBody, RootMotionCapsuleStopsAtAWall) {
-  TestWorld w;
-  Floor(w);
-  StaticBox(w, "Wall", Vec3(0, 1, 3), Vec3(4, 2, 0.5f));  // near face at z = 2.75
-  GameObject* hero = w.Create("Hero");
-  hero->transform()->SetPosition(Vec3(0, 0, 0));
-  auto* capsule = hero->AddComponent<CapsuleCollider>();
-  capsule->radius = 0.3f;
-  capsule->height = 1.8f;
-  capsule->center = Vec3(0, 0.9f, 0);
-  auto* rb = hero->AddComponent<Rigidbody>();
-  rb->mass = 3.0f;
-  rb->freezeRotation = true;
-  auto* driver = hero->AddComponent<Driver>();
-  constexpr float kSpeed = 2.0f;
-  driver->step = [&] { rb->MovePosition(rb->position() + Vec3(0, 0, kSpeed * Time::fixedDeltaTime)); };
+  // Head on, and at 45 degrees: then it slides along the wall at the move's tangential speed.
+  for (const Vec3 heading : {Vec3(0, 0, 1), glm::normalize(Vec3(1, 0, 1))}) {
+    TestWorld w;
+    Floor(w);
+    StaticBox(w, "Wall", Vec3(0, 1, 3), Vec3(20, 2, 0.5f));  // near face at z = 2.75
+    GameObject* hero = w.Create("Hero");
+    auto* capsule = hero->AddComponent<CapsuleCollider>();
+    capsule->radius = 0.3f;
+    capsule->height = 1.8f;
+    capsule->center = Vec3(0, 0.9f, 0);
+    auto* rb = hero->AddComponent<Rigidbody>();
+    rb->mass = 3.0f;
+    rb->freezeRotation = true;
+    auto* driver = hero->AddComponent<Driver>();
+    constexpr float kSpeed = 2.0f;
+    driver->step = [&] { rb->MovePosition(rb->position() + heading * (kSpeed * Time::fixedDeltaTime)); };
 
-  w.StepSeconds(0.5);
-  // Free walking: the move is realised as it was asked.
-  const float z0 = hero->transform()->position().z;
-  w.StepSeconds(0.5);
-  EXPECT_NEAR(hero->transform()->position().z - z0, kSpeed * 0.5f, 0.05f);
+    w.StepSeconds(0.5);
+    // Walking in the open: the move is realised as it was asked.
+    const Vec3 p0 = hero->transform()->position();
+    w.StepSeconds(0.5);
+    EXPECT_NEAR(glm::length(hero->transform()->position() - p0), kSpeed * 0.5f, 0.05f);
 
-  w.StepSeconds(3.0);
-  const Vec3 p = hero->transform()->position();
-  EXPECT_NEAR(p.z, 2.75f - 0.3f, 0.03f);  // against the wall, not through it
-  EXPECT_NEAR(p.y, 0.0f, 0.03f);
-  EXPECT_NEAR(p.x, 0.0f, 0.01f);
-  // No velocity is left over from the moves: stopping the drive leaves it at rest.
-  driver->step = nullptr;
-  w.StepSeconds(0.5);
-  EXPECT_NEAR(hero->transform()->position().z, p.z, 0.01f);
-  EXPECT_NEAR(glm::length(rb->velocity()), 0.0f, 0.05f);
+    w.StepSeconds(2.5);
+    const Vec3 p1 = hero->transform()->position();
+    EXPECT_NEAR(p1.z, 2.75f - 0.3f, 0.03f);  // against the wall, not through it
+    EXPECT_NEAR(p1.y, 0.0f, 0.03f);
+    w.StepSeconds(0.5);
+    EXPECT_NEAR(hero->transform()->position().x - p1.x, heading.x * kSpeed * 0.5f, 0.05f);
 
-  // An explicit warp goes through.
-  rb->SetPosition(Vec3(0, 0, 5));
-  w.StepSeconds(0.2);
-  EXPECT_NEAR(hero->transform()->position().z, 5.0f, 0.01f);
+    // No velocity is left over from the moves: without the drive it stays put.
+    driver->step = nullptr;
+    const Vec3 p2 = hero->transform()->position();
+    w.StepSeconds(0.5);
+    EXPECT_NEAR(glm::length(hero->transform()->position() - p2), 0.0f, 0.01f);
+    EXPECT_NEAR(glm::length(rb->velocity()), 0.0f, 0.05f);
+
+    // An explicit warp goes through.
+    rb->SetPosition(Vec3(0, 0, 5));
+    w.StepSeconds(0.2);
+    EXPECT_NEAR(hero->transform()->position().z, 5.0f, 0.01f);
+  }
 }
 
 TEST(PhysicsBody, TransformMovesOfDynamicBodiesAreTeleports) {
@@ -161,8 +166,8 @@ TEST(PhysicsBody, ContinuousRelativeForceSpeedsABodyAlongItsOwnAxis) {
     float yaw;
     Vec3 axis;  // world direction of the body's forward
   };
-  for (const Case& c : {Case{1.0f, 90.0f, Vec3(1, 0, 0)}, Case{2.0f, 0.0f, Vec3(0, 0, 1)},
-                        Case{0.5f, -90.0f, Vec3(-1, 0, 0)}}) {
+  for (const Case& c :
+       {Case{1.0f, 90.0f, Vec3(1, 0, 0)}, Case{2.0f, 0.0f, Vec3(0, 0, 1)}, Case{0.5f, -90.0f, Vec3(-1, 0, 0)}}) {
     TestWorld w;
     Rigidbody* arrow = Ball(w, Vec3(0, 10, 0), 0.05f);
     arrow->mass = c.mass;
@@ -205,7 +210,8 @@ TEST(PhysicsBody, SameInputsGiveTheSameWorld) {
     Floor(w);
     std::vector<Rigidbody*> balls;
     for (int i = 0; i < 12; ++i)
-      balls.push_back(Ball(w, Vec3(0.3f * static_cast<float>(i % 3), 1.0f + 1.1f * static_cast<float>(i), 0.2f * static_cast<float>(i % 2))));
+      balls.push_back(Ball(w, Vec3(0.3f * static_cast<float>(i % 3), 1.0f + 1.1f * static_cast<float>(i),
+                                   0.2f * static_cast<float>(i % 2))));
     w.StepSeconds(3.0);
     std::vector<Vec3> out;
     for (Rigidbody* b : balls) out.push_back(b->transform()->position());
