@@ -89,6 +89,9 @@ struct BodyState {
   uint64_t id = 0;
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
+  // Bullet's body frame in the object's frame: a lone collider's own pose, so
+  // its shape is used as it is and the centre of mass sits at its centre.
+  btTransform offset = btTransform::getIdentity();
   std::vector<ColliderState*> children;                    // compound child index -> collider (null once gone)
   std::vector<ColliderState*> triggers;                    // trigger colliders carried by this body
   std::vector<std::unique_ptr<btCollisionShape>> retired;  // shapes the compound may still point at
@@ -104,6 +107,8 @@ struct BodyState {
   Vec3 moveVelocity{0.0f};  // root motion realised as velocity during this step (clipped by contacts)
   Vec3 preVelocity{0.0f};   // game velocity before the move
   float friction = 0.5f;
+
+  btTransform ToBody(const Pose& object) const { return ToBt(object.position, object.rotation) * offset; }
   int depth = 0;  // transform depth: parents write back before children
 };
 

@@ -190,7 +190,7 @@ void PhysicsSystem::Teleport(Rigidbody& rb) {
   BodyState* b = rb.state_;
   if (!b) return;
   Pose p = WorldPose(*rb.transform());
-  btTransform t = ToBt(p.position, p.rotation);
+  const btTransform t = b->ToBody(p);
   b->body->setWorldTransform(t);
   b->body->setInterpolationWorldTransform(t);
   b->last = p;

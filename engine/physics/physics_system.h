@@ -69,6 +69,7 @@ class PhysicsSystem : public EngineSystem {
   static bool Allowed(const Entry& a, const Entry& b);
 
  private:
+  friend class ReferenceWorld;
   struct TriggerPair;
   struct ContactPair;
   struct Pending;
@@ -88,6 +89,7 @@ class PhysicsSystem : public EngineSystem {
   void SortBodies();
   void SyncBodyMotion(BodyState& b, float dt);
   void SyncChildPoses(BodyState& b, const Pose& bodyPose);
+  bool SyncLoneChild(BodyState& b, const Pose& bodyPose);
 
   // physics_system_contacts.cpp
   void ScanManifolds();

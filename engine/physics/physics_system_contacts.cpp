@@ -21,8 +21,6 @@ namespace {
 // Touching points only: a new pair needs one at distance <= 0; a known pair
 // lasts while its manifold holds any point, so resting contacts do not flicker.
 constexpr float kTouching = 0.0f;
-// Contacts within this distance count as walls for root-motion moves.
-constexpr float kMoveContact = 0.01f;
 
 template <typename Pair>
 bool Contains(const std::vector<Pair>& sorted, const Pair& p) {
@@ -44,14 +42,18 @@ PhysicsSystem::Pending& PhysicsSystem::NextPending() {
 }
 
 void PhysicsSystem::ClipMove(BodyState& body, const btPersistentManifold& m, bool isBody0) {
+  // The solver let each point close at most its gap over the step; whatever it
+  // took from the approach beyond that came out of the move first.
   Vec3 mv = body.moveVelocity;
   for (int j = 0; j < m.getNumContacts(); ++j) {
     const btManifoldPoint& pt = m.getContactPoint(j);
-    if (pt.getDistance() > kMoveContact) continue;
     Vec3 n = FromBt(pt.m_normalWorldOnB);  // towards body 0
     if (!isBody0) n = -n;
-    const float into = glm::dot(mv, n);
-    if (into < 0.0f) mv -= n * into;
+    const float moveIn = -glm::dot(mv, n);
+    if (moveIn <= 0.0f) continue;
+    const float allowed = std::max(0.0f, pt.getDistance()) / lastDt_;
+    const float excess = moveIn - glm::dot(body.preVelocity, n) - allowed;
+    if (excess > 0.0f) mv += n * std::min(excess, moveIn);
   }
   body.moveVelocity = mv;
 }

@@ -46,10 +46,6 @@ btTransform LocalTo(const Pose& body, const Pose& child, const ShapeDesc& d) {
   return ToBt(inv * (child.position + child.rotation * d.center - body.position), glm::normalize(inv * child.rotation));
 }
 
-bool IsIdentity(const btTransform& t) {
-  return t.getOrigin().length2() < 1e-12f && std::abs(std::abs(t.getRotation().w()) - 1.0f) < 1e-7f;
-}
-
 bool Near(const btTransform& a, const btTransform& b) {
   return (a.getOrigin() - b.getOrigin()).length2() < 1e-10f &&
          std::abs(a.getRotation().dot(b.getRotation())) > 1.0f - 1e-9f;
@@ -193,11 +189,13 @@ void PhysicsSystem::RebuildBody(BodyState& b) {
     c.childLocal = LocalTo(bodyPose, c.pose, c.desc);
     layers |= LayerBit(c.layer);
   }
-  // One collider at the body's origin is used as it is; anything else goes in a compound.
+  // A lone collider is used as it is, the body's frame moved onto it; more go in a compound.
   btCollisionShape* shape = emptyShape_.get();
   std::unique_ptr<btCompoundShape> compound;
-  if (b.children.size() == 1 && IsIdentity(b.children[0]->childLocal)) {
+  b.offset.setIdentity();
+  if (b.children.size() == 1) {
     shape = b.children[0]->shape.get();
+    b.offset = b.children[0]->childLocal;
   } else if (!b.children.empty()) {
     compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
     for (ColliderState* c : b.children) compound->addChildShape(c->childLocal, c->shape.get());
@@ -230,7 +228,7 @@ void PhysicsSystem::RebuildBody(BodyState& b) {
   } else {
     body.setCcdMotionThreshold(0.0f);
   }
-  const btTransform t = ToBt(bodyPose.position, bodyPose.rotation);
+  const btTransform t = b.ToBody(bodyPose);
   body.setWorldTransform(t);
   if (!b.hasLast) body.setInterpolationWorldTransform(t);
   b.last = bodyPose;
@@ -311,6 +309,7 @@ void PhysicsSystem::SyncBodyMotion(BodyState& b, float dt) {
     if (wantGravity && !b.kinematic) body.activate(true);
   }
   b.moveVelocity = Vec3(0.0f);
+  const bool offsetMoved = SyncLoneChild(b, p);
   if (b.kinematic) {
     // Kinematic bodies follow their Transform; Bullet turns the motion into velocity.
     if (rb.hasMove_ || rb.hasMoveRotation_) {
@@ -318,15 +317,15 @@ void PhysicsSystem::SyncBodyMotion(BodyState& b, float dt) {
                                 rb.hasMoveRotation_ ? rb.moveRotation_ : p.rotation);
       p = WorldPose(tr);
     }
-    body.setWorldTransform(ToBt(p.position, p.rotation));
+    body.setWorldTransform(b.ToBody(p));
   } else {
-    if (!SamePose(p, b.last) || rb.hasMoveRotation_) {
+    if (!SamePose(p, b.last) || rb.hasMoveRotation_ || offsetMoved) {
       // Moved by game code: a teleport, velocity kept.
       if (rb.hasMoveRotation_) {
         tr.SetRotation(rb.moveRotation_);
         p = WorldPose(tr);
       }
-      const btTransform t = ToBt(p.position, p.rotation);
+      const btTransform t = b.ToBody(p);
       body.setWorldTransform(t);
       body.setInterpolationWorldTransform(t);
       body.activate(true);
@@ -359,6 +358,16 @@ void PhysicsSystem::SyncBodyMotion(BodyState& b, float dt) {
   rb.force_ = rb.torque_ = Vec3(0.0f);
   rb.hasMove_ = rb.hasMoveRotation_ = false;
   if (b.compound) SyncChildPoses(b, p);
+}
+
+bool PhysicsSystem::SyncLoneChild(BodyState& b, const Pose& bodyPose) {
+  if (b.compound || b.children.size() != 1 || !b.children[0]) return false;
+  const ColliderState& c = *b.children[0];
+  if (c.collider->transform() == b.rb->transform()) return false;
+  const btTransform local = LocalTo(bodyPose, WorldPose(*c.collider->transform()), c.desc);
+  if (Near(local, b.offset)) return false;
+  b.offset = local;
+  return true;
 }
 
 void PhysicsSystem::SyncChildPoses(BodyState& b, const Pose& bodyPose) {
@@ -398,7 +407,7 @@ void PhysicsSystem::WriteBack() {
       b.moveVelocity = Vec3(0.0f);
     }
     if (!body.isActive()) continue;
-    const btTransform& t = body.getWorldTransform();
+    const btTransform t = body.getWorldTransform() * b.offset.inverse();
     Transform& tr = *b.rb->transform();
     tr.SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
     b.last = WorldPose(tr);
