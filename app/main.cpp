@@ -14,9 +14,22 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/input/input_system.h"
+#include "engine/platform/engine_modules.h"
 #include "engine/platform/runtime.h"
+#include "engine/platform/screenshot.h"
+#include "engine/platform/sdl_clock.h"
+#include "engine/platform/sdl_input.h"
+#include "engine/platform/video_playback.h"
+#include "engine/platform/window.h"
+#include "engine/ui/ui_system.h"
 #include "game/frontend/game_boot.h"
 #include "game/session/game_constants.h"
+
+#if __has_include("engine/render/render_bench.h")
+#include "engine/render/render_bench.h"
+#define KAGE_RENDER_BENCH 1
+#endif
 
 namespace fs = std::filesystem;
 using namespace kage;
@@ -41,6 +54,7 @@ fs::path FindAssetRoot(const std::string& given) {
 
 struct Options {
   bool headless = false;
+  bool offscreen = false;
   bool automation = false;
   uint64_t seed = 0;
   std::string dataDir;
@@ -49,9 +63,52 @@ struct Options {
   std::string record;
   std::string replay;
   std::string assetDir;
+  std::string screenshot;
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  bool mute = false;
+  bool audio = false;
+  std::string bench;
 };
 
 constexpr int64_t kDemoFrames = 600;
+// The clear colour while no renderer is built in, so a screenshot shows the pipeline works.
+constexpr Color kSky{0.53f, 0.71f, 0.89f, 1.0f};
+
+bool HasModule(const std::string& name) {
+  for (const EngineModule& m : EngineModules())
+    if (m.name == name) return true;
+  return false;
+}
+
+// Opens the window the options ask for; null means run headless. A plain
+// `kage` on a machine without a display falls back to the headless demo, a
+// screenshot request to offscreen. Exits on an explicit request that fails.
+std::unique_ptr<Window> OpenWindow(Options& o) {
+  if (o.headless) return nullptr;
+  WindowOptions wo;
+  wo.width = o.width;
+  wo.height = o.height;
+  wo.fullscreen = o.fullscreen;
+  wo.offscreen = o.offscreen;
+  std::string error;
+  auto window = Window::Create(wo, error);
+  if (window) return window;
+  if (!o.offscreen && (!o.screenshot.empty() || !o.bench.empty())) {
+    std::cerr << "kage: no window (" << error << "): rendering offscreen\n";
+    o.offscreen = wo.offscreen = true;
+    window = Window::Create(wo, error);
+    if (window) return window;
+  }
+  if (o.offscreen) {
+    std::cerr << "kage: " << error << "\n";
+    std::exit(1);
+  }
+  std::cout << "No window (" << error << "): running the headless demo.\n";
+  o.headless = true;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -59,7 +116,7 @@ int main(int argc, char** argv) {
   Options o;
   CLI::App cli{"Kage: a third-person ninja action game"};
   cli.add_flag("--headless", o.headless, "No window, no GPU, null audio, fixed frame time");
-  cli.add_flag("--automation", o.automation, "Read JSON requests on standard input (implies --headless)");
+  cli.add_flag("--automation", o.automation, "Read JSON requests on standard input (headless unless --offscreen)");
   cli.add_option("--seed", o.seed, "Seed of the random generator");
   cli.add_option("--data-dir", o.dataDir, "Folder of the saved progress (default: $XDG_DATA_HOME/kage)");
   cli.add_option("--scene", o.scene, "Start in this scene instead of the start scene");
@@ -67,14 +124,26 @@ int main(int argc, char** argv) {
   cli.add_option("--record", o.record, "Record the input of this run to FILE");
   cli.add_option("--replay", o.replay, "Replay the input recorded in FILE; stops if the world drifts");
   cli.add_option("--asset-dir", o.assetDir, "Folder of the game's assets");
+  cli.add_flag("--offscreen", o.offscreen, "Render without a display (SDL offscreen driver, Mesa EGL)");
+  cli.add_option("--screenshot", o.screenshot, "After the last frame, write it to FILE as PNG");
+  cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(16, 16384));
+  cli.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(16, 16384));
+  cli.add_flag("--fullscreen", o.fullscreen, "Start fullscreen (F11 toggles)");
+  cli.add_flag("--mute", o.mute, "No sound device, even in a window");
+  cli.add_flag("--audio", o.audio, "With --offscreen: play sound on the default device");
+  cli.add_option("--bench", o.bench, "Run the named benchmark (render) and exit");
   CLI11_PARSE(cli, argc, argv);
 
-  if (o.automation) o.headless = true;
-  if (!o.headless) {
-    // The window and renderer are not part of this build yet.
-    std::cout << "No window support in this build: running the headless demo.\n";
-    o.headless = true;
+  if (o.headless && o.offscreen) {
+    std::cerr << "kage: --headless and --offscreen exclude each other\n";
+    return 2;
   }
+  if (o.headless && (!o.screenshot.empty() || !o.bench.empty())) {
+    std::cerr << "kage: " << (o.bench.empty() ? "--screenshot" : "--bench") << " needs a window or --offscreen\n";
+    return 2;
+  }
+  // The automation driver runs headless unless asked to render offscreen (then screenshots work).
+  if (o.automation && !o.offscreen) o.headless = true;
 
   std::optional<InputReplayer> replayer;
   if (!o.replay.empty()) {
@@ -89,7 +158,6 @@ int main(int argc, char** argv) {
   }
 
   RuntimeOptions ro;
-  ro.headless = o.headless;
   ro.seed = o.seed;
   ro.assetRoot = FindAssetRoot(o.assetDir);
   ro.dataDir = o.dataDir;
@@ -97,8 +165,29 @@ int main(int argc, char** argv) {
     std::cerr << "kage: no assets found at " << ro.assetRoot << " (use --asset-dir)\n";
     return 2;
   }
+  std::unique_ptr<Window> window = OpenWindow(o);
+  ro.headless = !window;
+  ro.offscreen = window && o.offscreen;
+  ro.openAlAudio = window && (o.offscreen ? o.audio : !o.mute);
+  if (window) {
+    ro.width = window->width();
+    ro.height = window->height();
+  }
   // Standard output carries the automation answers; keep the log on standard error only.
   Runtime rt(ro);
+  if (window) {
+    if (UiSystem* ui = UiSystem::Current()) ui->SetScreenSize(window->width(), window->height());
+    window->onResized = [](int w, int h) {
+      if (UiSystem* ui = UiSystem::Current()) ui->SetScreenSize(w, h);
+    };
+  }
+  if (!o.bench.empty()) {
+#ifdef KAGE_RENDER_BENCH
+    if (o.bench == "render") return RunRenderBench(rt);
+#endif
+    std::cerr << "kage: unknown benchmark \"" << o.bench << "\"\n";
+    return 2;
+  }
   GameConstants::LoadSettings(ro.assetRoot / "settings" / "addresses.json");
   SceneManager& scenes = rt.world().sceneManager();
   scenes.SetBuildList(GameBuildList());
@@ -125,26 +214,64 @@ int main(int argc, char** argv) {
 
   std::string drift;
   if (replayer) rt.beforeFrame = [&] { replayer->BeforeFrame(rt.input()); };
+  // Until a renderer is built in, every rendered frame is the sky.
+  const bool clearFrames = window && !HasModule("render");
   rt.afterFrame = [&] {
+    if (clearFrames) window->Clear(kSky);
     if (recorder) recorder->AfterFrame(rt.input(), rt.world());
     if (replayer && drift.empty() && !replayer->AfterFrame(rt.world(), drift)) rt.RequestQuit();
   };
 
+  int status = 0;
   if (o.automation) {
     AutomationDriver driver(rt);
+    // Offscreen frames are never swapped: the last one stays in the back buffer for screenshots.
+    if (window) driver.screenshot = [&](const std::string& file, std::string& error) {
+      return Screenshot::Save(*window, file, error);
+    };
     driver.Run(std::cin, std::cout);
   } else {
-    // A replay runs to its end unless --frames cuts it short.
-    int64_t frames = o.frames >= 0 ? o.frames : replayer ? INT64_MAX : kDemoFrames;
+    // A window plays until closed; a replay runs to its end; --frames cuts either short.
+    const bool windowed = window && !o.offscreen;
+    int64_t frames = o.frames >= 0 ? o.frames : (replayer || windowed) ? INT64_MAX : kDemoFrames;
+    // Recordings replay frame for frame only at the fixed frame time; offscreen runs are batch jobs.
+    const bool fixedDelta = !windowed || recorder || replayer;
+    std::optional<SdlInput> sdl;
+    if (windowed) {
+      sdl.emplace([&](const InputEvent& e) { rt.input().Queue(e); });
+      sdl->onPointer = [](const PointerEvent& p) {
+        if (UiSystem* ui = UiSystem::Current()) ui->QueuePointer(p);
+        if (VideoPlayback* video = VideoPlayback::Current()) video->QueuePointer(p);  // a tap cancels a video
+      };
+      sdl->SetInputEnabled(!replayer);
+    }
+    SdlClock clock;
     std::string lastScene;
     for (int64_t i = 0; i < frames && !rt.quitRequested(); ++i) {
       if (replayer && replayer->finished()) break;
-      rt.Frame(Runtime::kHeadlessFrame);
+      if (sdl) sdl->Poll(window.get());
+      if (window && window->closeRequested()) break;
+      const double delta = clock.Tick();
+      rt.Frame(fixedDelta ? Runtime::kHeadlessFrame : delta);
       const std::string& name = scenes.activeScene()->name();
       if (name != lastScene) {
         std::cout << "[frame " << Time::frameCount << ", " << Time::time << " s] scene \"" << name << "\"\n";
         lastScene = name;
       }
+      if (!window) continue;
+      const bool last = i + 1 >= frames || rt.quitRequested() || (replayer && replayer->finished());
+      if (last && !o.screenshot.empty()) {
+        std::string error;
+        if (Screenshot::Save(*window, o.screenshot, error))
+          std::cout << "screenshot " << o.screenshot << " (" << window->width() << "x" << window->height() << ")\n";
+        else {
+          std::cerr << "kage: " << error << "\n";
+          status = 1;
+        }
+      }
+      window->Swap();
+      // A hidden window gets no vsync; don't spin.
+      if (windowed) clock.WaitSinceTick(window->minimized() ? 1.0 / 20.0 : 1.0 / 240.0);
     }
     std::cout << "[frame " << Time::frameCount << ", " << Time::time << " s] done\n";
   }
@@ -153,5 +280,5 @@ int main(int argc, char** argv) {
     std::cerr << "kage: replay drifted: " << drift << "\n";
     return 3;
   }
-  return 0;
+  return status;
 }

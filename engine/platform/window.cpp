@@ -28,7 +28,9 @@ bool StartVideo(bool offscreen, std::string& error) {
   }
   if (gVideo != VideoKind::None) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   gVideo = VideoKind::None;
-  // The hint only counts when video starts.
+  // Hints only count when video starts. Offscreen runs are batch jobs that
+  // poll no events, so Ctrl-C must end them as usual instead of queueing a quit.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, offscreen ? "1" : "0");
   if (offscreen)
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   else
