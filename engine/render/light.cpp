@@ -25,6 +25,7 @@ KAGE_REGISTER(Light, Behaviour) {
   t.Field("shadows", &Light::shadows);
   t.Field("shadowStrength", &Light::shadowStrength);
   t.Field("shadowDistance", &Light::shadowDistance);
+  t.Field("shadowResolution", &Light::shadowResolution);
 }
 
 }  // namespace kage

@@ -18,6 +18,7 @@ class Light : public Behaviour {
   bool shadows = true;
   float shadowStrength = 0.75f;  // 0: shadows do not darken, 1: only ambient light remains
   float shadowDistance = 40.0f;  // metres around the camera that receive shadows
+  int shadowResolution = 1024;   // texels along a side of the shadow map
 
   Vec3 direction() const;
   // The first live light; null when there is none.

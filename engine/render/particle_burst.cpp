@@ -31,6 +31,7 @@ const std::vector<ParticleBurst*>& ParticleBurst::Live() { return LiveList<Parti
 
 void ParticleBurst::OnEnable() {
   LiveList<ParticleBurst>::Join(this, liveIndex_);
+  nextRepeat_ = Time::time + repeatInterval;
   if (playOnEnable) Play();
 }
 
@@ -44,10 +45,15 @@ void ParticleBurst::Play() { Emit(count); }
 void ParticleBurst::Emit(int n) {
   if (n <= 0) return;
   Prune(Time::time);
+  Push(Time::time);
+  bursts_.back().count = n;
+}
+
+void ParticleBurst::Push(float time) {
   if (bursts_.size() >= kMaxBursts) bursts_.erase(bursts_.begin());
   const Transform* t = transform();
   nextSeed_ = nextSeed_ * 1664525u + 1013904223u;
-  bursts_.push_back({t->position(), t->rotation(), Time::time, n, nextSeed_});
+  bursts_.push_back({t->position(), t->rotation(), time, count, nextSeed_});
 }
 
 void ParticleBurst::Prune(float now) {
@@ -55,11 +61,18 @@ void ParticleBurst::Prune(float now) {
 }
 
 const std::vector<ParticleBurst::Burst>& ParticleBurst::Bursts(float now) {
+  if (repeatInterval > 0) {
+    const float every = std::max(repeatInterval, 0.05f);
+    // After a long gap only the bursts that can still be alive are made.
+    if (now - nextRepeat_ > lifetime) nextRepeat_ += std::floor((now - nextRepeat_ - lifetime) / every + 1) * every;
+    for (; nextRepeat_ <= now; nextRepeat_ += every) Push(nextRepeat_);
+  }
   Prune(now);
   return bursts_;
 }
 
 bool ParticleBurst::isPlaying() const {
+  if (repeatInterval > 0 && isActiveAndEnabled()) return true;
   return std::any_of(bursts_.begin(), bursts_.end(), [&](const Burst& b) {
     const float age = Time::time - b.startTime;
     return age >= 0 && age < lifetime;
@@ -100,6 +113,7 @@ KAGE_REGISTER(ParticleBurst, Behaviour) {
   t.Field("gravity", &ParticleBurst::gravity);
   t.Field("spread", &ParticleBurst::spread);
   t.Field("playOnEnable", &ParticleBurst::playOnEnable);
+  t.Field("repeatInterval", &ParticleBurst::repeatInterval);
   t.ReadOnly("isPlaying", &ParticleBurst::isPlaying);
   t.Method("Play", &ParticleBurst::Play);
   t.Method("Emit", &ParticleBurst::Emit);

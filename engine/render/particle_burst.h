@@ -34,21 +34,22 @@ class ParticleBurst : public Behaviour {
   float speed = 3.0f;
   float lifetime = 0.8f;
   Color color{0.8f, 0.05f, 0.05f, 1.0f};
-  float size = 0.08f;      // metres across at birth
-  float gravity = 1.0f;    // times 9.81 m/s^2 downwards
-  float spread = 180.0f;   // cone half-angle about +Z; 180 throws in every direction
+  float size = 0.08f;     // metres across at birth
+  float gravity = 1.0f;   // times 9.81 m/s^2 downwards
+  float spread = 180.0f;  // cone half-angle about +Z; 180 throws in every direction
   bool playOnEnable = true;
+  float repeatInterval = 0.0f;  // > 0: a new burst this often while enabled (decorations)
 
   // One burst of `count` particles from the current pose.
   void Play();
   // One burst of n particles.
   void Emit(int n);
   void Clear() { bursts_.clear(); }
-  // Some particle of some burst is still alive (by game time).
+  // Some particle of some burst is still alive (by game time), or bursts repeat.
   bool isPlaying() const;
   int particleCount() const;
 
-  // Bursts still alive at game time `now`; older ones are forgotten.
+  // Bursts still alive at game time `now` (repeats due by then included); older ones are forgotten.
   const std::vector<Burst>& Bursts(float now);
   // Particle k of a burst at game time `now`; false when it is dead or unborn.
   bool Sample(const Burst& burst, int k, float now, Particle& out) const;
@@ -59,7 +60,9 @@ class ParticleBurst : public Behaviour {
 
  private:
   void Prune(float now);
+  void Push(float time);
   std::vector<Burst> bursts_;
+  float nextRepeat_ = 0.0f;
   uint32_t nextSeed_ = 0x9e3779b9u;
   int32_t liveIndex_ = -1;
 };

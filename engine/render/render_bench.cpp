@@ -1,0 +1,86 @@
+#include "engine/render/render_bench.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+#include <vector>
+
+#include "engine/assets/scene_loader.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/world.h"
+#include "engine/platform/runtime.h"
+#include "engine/render/render_system.h"
+
+namespace kage {
+namespace {
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+}  // namespace
+
+int RunRenderBench(Runtime& rt, const RenderBenchOptions& options, RenderBenchResult* result) {
+  RenderSystem* renderer = RenderSystem::Current();
+  if (!renderer) {
+    std::fprintf(stderr, "render bench: no renderer (headless?)\n");
+    return 1;
+  }
+  SceneManager& scenes = rt.world().sceneManager();
+  // The demo need not be in the game's build list.
+  if (scenes.BuildIndexOf(options.scene) < 0) scenes.RegisterScene(options.scene, SceneLoader::FileBuilder());
+  if (!scenes.LoadSceneNow(options.scene)) {
+    std::fprintf(stderr, "render bench: cannot load scene %s\n", options.scene.c_str());
+    return 1;
+  }
+  auto frame = [&] {
+    rt.Frame(Runtime::kHeadlessFrame);
+    if (options.present) options.present();
+    glFinish();
+  };
+  for (int k = 0; k < options.warmupFrames; ++k) frame();
+  if (!renderer->ok()) {
+    std::fprintf(stderr, "render bench: %s\n", renderer->error().c_str());
+    return 1;
+  }
+
+  std::vector<double> ms, cpu;
+  ms.reserve(static_cast<size_t>(std::max(options.frames, 1)));
+  cpu.reserve(ms.capacity());
+  for (int k = 0; k < options.frames; ++k) {
+    const double cpuStart = ThreadCpuMs();
+    const auto start = std::chrono::steady_clock::now();
+    frame();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    cpu.push_back(ThreadCpuMs() - cpuStart);
+  }
+  std::sort(ms.begin(), ms.end());
+  std::sort(cpu.begin(), cpu.end());
+  RenderBenchResult r;
+  r.frames = static_cast<int>(ms.size());
+  if (!ms.empty()) {
+    r.medianMs = ms[ms.size() / 2];
+    r.p99Ms = ms[std::min(ms.size() - 1, static_cast<size_t>(static_cast<double>(ms.size()) * 0.99))];
+    r.worstMs = ms.back();
+  }
+  const SceneStats& s = renderer->sceneStats();
+  std::printf("render bench: %s at %dx%d, %d frames on %s (%u hardware threads)\n", options.scene.c_str(),
+              renderer->width(), renderer->height(), r.frames, reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+              std::thread::hardware_concurrency());
+  std::printf("  primitives %d, drawn %d, shadow casters %d, draw batches %d, triangles %d, particles %d\n",
+              s.renderers, s.drawn, s.shadowCasters, s.batches, s.triangles, renderer->particlesDrawn());
+  std::printf("  frame time: median %.2f ms, p99 %.2f ms, worst %.2f ms (budget: median < 8, p99 < 16.7)\n", r.medianMs,
+              r.p99Ms, r.worstMs);
+  // The main thread's own share (simulation, culling, GL calls and, on
+  // llvmpipe, vertex work); the rest is the rasteriser threads.
+  std::printf("  main thread CPU: median %.2f ms\n", cpu.empty() ? 0.0 : cpu[cpu.size() / 2]);
+  std::printf("  %s\n", r.medianMs < 8.0 && r.p99Ms < 16.7 ? "within budget" : "OVER BUDGET");
+  if (result) *result = r;
+  return 0;
+}
+
+}  // namespace kage

@@ -1,0 +1,130 @@
+#include "engine/render/render_system.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdio>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/input/input.h"
+#include "engine/platform/engine_modules.h"
+#include "engine/platform/runtime.h"
+#include "engine/platform/window.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_settings.h"
+#include "engine/ui/ui_system.h"
+
+namespace kage {
+namespace {
+
+RenderSystem* gCurrent = nullptr;
+
+const bool kRegistered =
+    RegisterEngineModule({"render", 300, [](ModuleContext& c) -> std::unique_ptr<EngineSystem> {
+                            if (c.options.headless) return nullptr;
+                            return std::make_unique<RenderSystem>(c.options.width, c.options.height);
+                          }});
+
+RenderView ViewOf(const Camera& cam, int width, int height) {
+  RenderView v;
+  const Transform* t = cam.transform();
+  v.width = width;
+  v.height = height;
+  v.view = cam.ViewMatrix();
+  v.projection = cam.ProjectionMatrix(static_cast<float>(width) / static_cast<float>(std::max(height, 1)));
+  v.viewProjection = v.projection * v.view;
+  v.position = t->position();
+  const Quat r = t->rotation();
+  v.forward = r * math::kForward;
+  v.right = r * math::kRight;
+  v.up = r * math::kUp;
+  v.farClip = cam.farClip;
+  return v;
+}
+
+}  // namespace
+
+RenderSystem::RenderSystem(int width, int height) : width_(width), height_(height) {
+  (void)kRegistered;
+  previous_ = gCurrent;
+  gCurrent = this;
+}
+
+RenderSystem::~RenderSystem() {
+  ReleaseGl();
+  if (gCurrent == this) gCurrent = previous_;
+}
+
+RenderSystem* RenderSystem::Current() { return gCurrent; }
+
+void RenderSystem::SetSurfaceSize(int width, int height) {
+  width_ = std::max(width, 1);
+  height_ = std::max(height, 1);
+}
+
+void RenderSystem::ReleaseGl() {
+  if (!initialised_) return;
+  scene_.Release();
+  effects_.Release();
+  ui_.Release();
+  initialised_ = false;
+}
+
+bool RenderSystem::EnsureGl() {
+  if (initialised_) return true;
+  if (!error_.empty()) return false;
+  std::string error;
+  if (!scene_.Init(error) || !effects_.Init(error) || !ui_.Init(error)) {
+    error_ = error.empty() ? "GL set-up failed" : error;
+    Log::Error("renderer: {}", error_);
+    scene_.Release();
+    effects_.Release();
+    ui_.Release();
+    return false;
+  }
+  Log::Info("renderer: {} ({})", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+            reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+  initialised_ = true;
+  return true;
+}
+
+void RenderSystem::PresentFrame() {
+  const auto now = std::chrono::steady_clock::now();
+  if (lastFrame_.time_since_epoch().count() != 0)
+    overlay_.AddFrame(std::chrono::duration<float, std::milli>(now - lastFrame_).count());
+  lastFrame_ = now;
+  if (Input::GetKeyDown("F3")) overlayVisible_ = !overlayVisible_;
+  // The target is whatever the window (or a test) bound; set-up must not lose it.
+  GLint framebuffer = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+  if (!EnsureGl()) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+  if (const Window* window = Window::Current()) SetSurfaceSize(window->width(), window->height());
+  Camera::SetScreenSize(Vec2(static_cast<float>(width_), static_cast<float>(height_)));
+
+  if (const Camera* cam = Camera::main()) {
+    RenderView view = ViewOf(*cam, width_, height_);
+    view.framebuffer = static_cast<unsigned>(framebuffer);
+    scene_.Render(view);
+    effects_.Render(view, Time::time);
+  } else {
+    const Color sky = RenderSettings::Current().skyColor;
+    glViewport(0, 0, width_, height_);
+    glClearColor(sky.r, sky.g, sky.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+
+  if (const UiSystem* ui = UiSystem::Current()) ui_.Render(ui->drawList(), width_, height_);
+  if (overlayVisible_) {
+    overlayList_.Clear();
+    char detail[96];
+    const SceneStats& s = scene_.stats();
+    std::snprintf(detail, sizeof detail, "DRAWN %d/%d  SHADOW %d  BATCH %d  FX %d", s.drawn, s.renderers,
+                  s.shadowCasters, s.batches, effects_.particlesDrawn());
+    overlay_.Build(overlayList_, detail);
+    ui_.Render(overlayList_, width_, height_);
+  }
+}
+
+}  // namespace kage

@@ -1,0 +1,68 @@
+#pragma once
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/render/effects_renderer.h"
+#include "engine/render/frame_overlay.h"
+#include "engine/render/scene_renderer.h"
+#include "engine/render/ui_renderer.h"
+
+namespace kage {
+
+// The GL renderer, an engine module (order 300, after the UI has built its
+// draw list). Each frame, into whatever draw framebuffer is bound: the
+// scene through Camera::main() with the sun's shadows and fog, particles and
+// trails, then the UI, then the frame-time overlay (F3). Needs a current
+// GL 3.3 core or GLES 3.0 context from the first frame on; never created headless.
+class RenderSystem : public EngineSystem {
+ public:
+  RenderSystem(int width, int height);
+  ~RenderSystem() override;
+  RenderSystem(const RenderSystem&) = delete;
+  RenderSystem& operator=(const RenderSystem&) = delete;
+
+  // The newest live renderer, or null (always null headless).
+  static RenderSystem* Current();
+
+  void PresentFrame() override;
+
+  // Size of the drawable in pixels; the window keeps it current.
+  void SetSurfaceSize(int width, int height);
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  bool overlayVisible() const { return overlayVisible_; }
+  void SetOverlayVisible(bool visible) { overlayVisible_ = visible; }
+
+  // False once GL set-up failed (the reason is logged once and kept here).
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+
+  const SceneStats& sceneStats() const { return scene_.stats(); }
+  int particlesDrawn() const { return effects_.particlesDrawn(); }
+  const FrameOverlay& overlay() const { return overlay_; }
+
+  // Frees the GL objects; call while the context is still current if the
+  // context goes before the renderer.
+  void ReleaseGl();
+
+ private:
+  bool EnsureGl();
+
+  int width_;
+  int height_;
+  bool initialised_ = false;
+  std::string error_;
+  bool overlayVisible_ = false;
+  SceneRenderer scene_;
+  EffectsRenderer effects_;
+  UiRenderer ui_;
+  FrameOverlay overlay_;
+  UiDrawList overlayList_;
+  std::chrono::steady_clock::time_point lastFrame_{};
+  RenderSystem* previous_ = nullptr;
+};
+
+}  // namespace kage
