@@ -165,6 +165,7 @@ void PhysicsSystem::AddBody(Rigidbody& rb) {
 void PhysicsSystem::RemoveBody(Rigidbody& rb) {
   BodyState* b = rb.state_;
   if (!b) return;
+  if (b->entry.inWorld) WakeNear(*b->body);
   RemoveFromWorld(b->entry);
   rb.velocity_ = FromBt(b->body->getLinearVelocity());
   rb.angularVelocity_ = FromBt(b->body->getAngularVelocity());

@@ -84,6 +84,8 @@ class PhysicsSystem : public EngineSystem {
   void AttachStandalone(ColliderState& s, const Pose& pose);
   void RebuildBody(BodyState& b);
   void RemoveFromWorld(Entry& e);
+  // Wakes the dynamic bodies whose bounds touch the object's (a static moved or went).
+  void WakeNear(const btCollisionObject& o);
   void AddToWorld(Entry& e);
   void WriteBack();
   void SortBodies();

@@ -86,11 +86,16 @@ void PhysicsSystem::PollColliders() {
       structureDirty_ = true;
     }
   }
-  for (auto& b : bodies_)
+  for (auto& b : bodies_) {
     if (b->rb->isKinematic_ != b->kinematic) {
       b->dirty = true;
       structureDirty_ = true;
     }
+    if (b->rb->transform()->parent() != b->parent) {
+      bodiesUnsorted_ = true;
+      structureDirty_ = true;
+    }
+  }
 }
 
 void PhysicsSystem::SyncStructure() {
@@ -105,7 +110,10 @@ void PhysicsSystem::SyncStructure() {
 }
 
 void PhysicsSystem::SortBodies() {
-  for (auto& b : bodies_) b->depth = Depth(b->rb->transform());
+  for (auto& b : bodies_) {
+    b->depth = Depth(b->rb->transform());
+    b->parent = b->rb->transform()->parent();
+  }
   std::stable_sort(bodies_.begin(), bodies_.end(), [](const auto& a, const auto& b) { return a->depth < b->depth; });
   bodiesUnsorted_ = false;
 }
@@ -113,6 +121,7 @@ void PhysicsSystem::SortBodies() {
 void PhysicsSystem::DetachCollider(ColliderState& s) {
   if (s.attached) {
     if (s.object) {
+      if (!s.owner) WakeNear(*s.object);
       RemoveFromWorld(s.entry);
       s.object.reset();
       if (s.owner) std::erase(s.owner->triggers, &s);
@@ -173,6 +182,7 @@ void PhysicsSystem::AttachStandalone(ColliderState& s, const Pose& pose) {
   o.setUserPointer(&s.entry);
   s.attached = true;
   AddToWorld(s.entry);
+  if (!s.owner) WakeNear(o);
 }
 
 void PhysicsSystem::RebuildBody(BodyState& b) {
@@ -240,6 +250,20 @@ void PhysicsSystem::RebuildBody(BodyState& b) {
   body.setGravity(b.gravity ? ToBt(gravity_) : btVector3(0, 0, 0));
 }
 
+void PhysicsSystem::WakeNear(const btCollisionObject& o) {
+  const btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+  if (!proxy) return;
+  struct Waker : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* p) override {
+      auto* other = static_cast<btCollisionObject*>(p->m_clientObject);
+      const Entry* e = EntryOf(other);
+      if (e && e->kind == EntryKind::Body && !e->body->kinematic && !e->empty) other->activate(true);
+      return true;
+    }
+  } waker;
+  broadphase_->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, waker);
+}
+
 void PhysicsSystem::ApplyLayerChanges() {
   if (dropLayers_) {
     struct Dropper : btOverlapCallback {
@@ -283,8 +307,10 @@ void PhysicsSystem::SyncMotion(float dt) {
     const Pose pose = WorldPose(*s.collider->transform());
     if (SamePose(pose, s.pose)) continue;
     s.pose = pose;
+    if (!s.owner) WakeNear(*s.object);
     s.object->setWorldTransform(Placed(pose, s.desc));
     world_->updateSingleAabb(s.object.get());
+    if (!s.owner) WakeNear(*s.object);
   }
 }
 

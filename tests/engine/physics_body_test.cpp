@@ -148,6 +148,23 @@ TEST(PhysicsBody, RootMotionCapsuleStopsAtAWall) {
   }
 }
 
+TEST(PhysicsBody, SleepingBodiesWakeWhenTheirSupportGoesOrMoves) {
+  TestWorld w;
+  StaticBox(w, "Ground", Vec3(0, -5.5f, 0), Vec3(40, 1, 40));
+  GameObject* trapdoor = StaticBox(w, "Trapdoor", Vec3(0, -0.5f, 0), Vec3(2, 1, 2));
+  GameObject* shelf = StaticBox(w, "Shelf", Vec3(5, -0.5f, 0), Vec3(2, 1, 2));
+  Rigidbody* a = Ball(w, Vec3(0, 0.5f, 0));
+  Rigidbody* b = Ball(w, Vec3(5, 0.5f, 0));
+  w.StepSeconds(3.0);
+  ASSERT_TRUE(a->IsSleeping());
+  ASSERT_TRUE(b->IsSleeping());
+  trapdoor->GetComponent<BoxCollider>()->SetEnabled(false);
+  shelf->transform()->SetPosition(Vec3(5, -1.5f, 0));  // drops a metre at once
+  w.StepSeconds(0.5);
+  EXPECT_LT(a->transform()->position().y, -0.5f);
+  EXPECT_NEAR(b->transform()->position().y, -0.5f, 0.05f);
+}
+
 TEST(PhysicsBody, TransformMovesOfDynamicBodiesAreTeleports) {
   TestWorld w;
   Floor(w);
