@@ -10,7 +10,8 @@
 
 namespace kage {
 
-std::vector<std::string> GameBuildList() { return {"Splash", "MainMenu", "Loading", "GamePlay"}; }
+// RenderDemo is the engine's showcase (kage --scene RenderDemo); the game never opens it.
+std::vector<std::string> GameBuildList() { return {"Splash", "MainMenu", "Loading", "GamePlay", "RenderDemo"}; }
 
 void BootServices() {
   World* w = World::Current();
