@@ -88,15 +88,20 @@ void Animator::RunIKPass() {
 }
 
 void Animator::BeginState(StatePlayback& p, int layer, int state, float normalizedTime) {
-  p.state = state;
+  const auto& states = controller_->layers[static_cast<size_t>(layer)].states;
+  // A controller built in code may leave a layer empty.
+  p.state = state >= 0 && state < static_cast<int>(states.size()) ? state : -1;
   p.time = p.previous = normalizedTime;
-  const AnimatorState& s = controller_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(state)];
+  p.length = 1.0f;
+  if (p.state < 0) return;
+  const AnimatorState& s = states[static_cast<size_t>(state)];
   BlendWeights(s.motion, weights_);
   p.length = controller_->MotionLength(s.motion, weights_.data());
 }
 
 void Animator::UpdateLayer(int layer, float dt) {
   LayerRuntime& L = layers_[static_cast<size_t>(layer)];
+  if (L.current.state < 0) return;
   const AnimatorLayer& def = controller_->layers[static_cast<size_t>(layer)];
   const float layerWeight = layer == 0 ? 1.0f : L.weight;
   const bool fading = L.next.state >= 0;
@@ -270,7 +275,7 @@ void Animator::SamplePose() {
   for (int l = 0; l < layerCount(); ++l) {
     const LayerRuntime& L = layers_[static_cast<size_t>(l)];
     const float layerWeight = l == 0 ? 1.0f : L.weight;
-    if (layerWeight <= 0.0f) continue;
+    if (layerWeight <= 0.0f || L.current.state < 0) continue;
     const float fade =
         L.next.state >= 0 && L.fadeDuration > 0.0f ? std::clamp(L.fadeElapsed / L.fadeDuration, 0.0f, 1.0f) : 0.0f;
     blender_.Begin(binding_);

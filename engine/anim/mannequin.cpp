@@ -1,0 +1,62 @@
+#include "engine/anim/mannequin.h"
+
+#include <string_view>
+
+#include "engine/anim/human_bones.h"
+#include "engine/anim/pose.h"
+#include "engine/core/game_object.h"
+#include "engine/core/type_registry.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/mesh_renderer.h"
+
+namespace kage {
+
+Mannequin::Mannequin() { SetHooks(kHookNone); }
+
+void Mannequin::Awake() {
+  if (applyColors) ApplyColors();
+}
+
+void Mannequin::ApplyColors() {
+  using B = HumanBodyBones;
+  auto paint = [&](B bone, const Color& c) {
+    if (Transform* t = BoneBinding::FindBelow(transform(), HumanBoneName(bone)))
+      if (auto* r = t->gameObject()->GetComponent<MeshRenderer>()) r->color = c;
+  };
+  for (B b : {B::Head, B::Neck, B::LeftHand, B::RightHand}) paint(b, skinColor);
+  for (B b : {B::Spine, B::Chest, B::LeftUpperArm, B::LeftLowerArm, B::RightUpperArm, B::RightLowerArm})
+    paint(b, topColor);
+  for (B b : {B::Hips, B::LeftUpperLeg, B::LeftLowerLeg, B::RightUpperLeg, B::RightLowerLeg}) paint(b, bottomColor);
+  for (B b : {B::LeftFoot, B::RightFoot}) paint(b, feetColor);
+}
+
+std::vector<Rigidbody*> Mannequin::RagdollBodies() const {
+  std::vector<Rigidbody*> out;
+  for (Transform* child : transform()->children())
+    for (Rigidbody* rb : child->gameObject()->GetComponentsInChildren<Rigidbody>(true)) out.push_back(rb);
+  return out;
+}
+
+void Mannequin::SetRagdollActive(bool active) {
+  ragdollActive_ = active;
+  for (Rigidbody* rb : RagdollBodies()) {
+    rb->SetKinematic(!active);
+    for (Collider* c : rb->gameObject()->GetComponents<Collider>()) {
+      c->isTrigger = false;
+      c->SetEnabled(active);
+    }
+  }
+}
+
+KAGE_REGISTER(Mannequin, Behaviour) {
+  t.Field("applyColors", &Mannequin::applyColors);
+  t.Field("skinColor", &Mannequin::skinColor);
+  t.Field("topColor", &Mannequin::topColor);
+  t.Field("bottomColor", &Mannequin::bottomColor);
+  t.Field("feetColor", &Mannequin::feetColor);
+  t.ReadOnly("ragdollActive", &Mannequin::ragdollActive);
+  t.Method("SetRagdollActive", &Mannequin::SetRagdollActive);
+}
+
+}  // namespace kage
