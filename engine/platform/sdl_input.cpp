@@ -180,9 +180,11 @@ void SdlInput::PadRemoved(int32_t instance) {
   if (it == pads_.end()) return;
   ReleasePad(it->second);
   Flush();
-  if (it->second.controller) SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second.controller));
+  if (it->second.controller) {
+    SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second.controller));
+    Log::Info("gamepad disconnected");
+  }
   pads_.erase(it);
-  Log::Info("gamepad disconnected");
 }
 
 void SdlInput::PadButton(int32_t instance, const std::string& name, bool down) {

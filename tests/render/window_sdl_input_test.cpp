@@ -179,6 +179,39 @@ TEST(SdlInput, GamepadButtonsSticksAndTriggers) {
   EXPECT_EQ(r.sdl.gamepadCount(), 0);
 }
 
+// A virtual pad through SDL's own controller layer: plugged in, used, pulled out.
+TEST(SdlInput, HotPluggedPadIsOpenedReadAndLetGo) {
+  std::vector<InputEvent> events;
+  SdlInput sdl([&](const InputEvent& e) { events.push_back(e); });
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+  desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+  desc.name = "test pad";
+  const int device = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(device);
+  sdl.Poll(nullptr);
+  EXPECT_EQ(sdl.gamepadCount(), 1);
+  SDL_Joystick* joystick = SDL_JoystickFromInstanceID(instance);
+  ASSERT_NE(joystick, nullptr);
+
+  events.clear();
+  SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  sdl.Poll(nullptr);
+  EXPECT_EQ(events, (std::vector<InputEvent>{Ev(Kind::PadButtonDown, "a"), Ev(Kind::PadStick, "left", 1, 0)}));
+
+  events.clear();
+  SDL_JoystickDetachVirtual(device);
+  sdl.Poll(nullptr);
+  EXPECT_EQ(events, (std::vector<InputEvent>{Ev(Kind::PadButtonUp, "a"), Ev(Kind::PadStick, "left", 0, 0)}));
+  EXPECT_EQ(sdl.gamepadCount(), 0);
+}
+
 TEST(SdlInput, PadStickReachesTheGameStickWithYUp) {
   InputSystem input;
   SdlInput sdl([&](const InputEvent& e) { input.Queue(e); });
