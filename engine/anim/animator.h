@@ -162,6 +162,7 @@ class Animator : public Behaviour {
     float time = 0.0f;  // normalised
     float previous = 0.0f;
     float length = 1.0f;
+    std::vector<float> weights;  // of the motion's clips, as of the last advance
   };
   struct LayerRuntime {
     StatePlayback current;
@@ -209,7 +210,6 @@ class Animator : public Behaviour {
   int humanBones_[kHumanBoneCount];
   Pose pose_;
   PoseBlender blender_;
-  std::vector<float> weights_;  // scratch
   std::unique_ptr<ClipEffects> events_;
 
   Vec3 rootLocalDelta_{0.0f};

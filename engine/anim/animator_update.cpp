@@ -95,8 +95,8 @@ void Animator::BeginState(StatePlayback& p, int layer, int state, float normaliz
   p.length = 1.0f;
   if (p.state < 0) return;
   const AnimatorState& s = states[static_cast<size_t>(state)];
-  BlendWeights(s.motion, weights_);
-  p.length = controller_->MotionLength(s.motion, weights_.data());
+  BlendWeights(s.motion, p.weights);
+  p.length = controller_->MotionLength(s.motion, p.weights.data());
 }
 
 void Animator::UpdateLayer(int layer, float dt) {
@@ -111,7 +111,7 @@ void Animator::UpdateLayer(int layer, float dt) {
     Advance(layer, L.next, dt, layerWeight * fade);
     L.fadeElapsed += dt;
     if (L.fadeElapsed >= L.fadeDuration) {
-      L.current = L.next;
+      std::swap(L.current, L.next);
       L.next.state = -1;
     }
   }
@@ -138,8 +138,8 @@ void Animator::UpdateLayer(int layer, float dt) {
 
 void Animator::Advance(int layer, StatePlayback& p, float dt, float weight) {
   const AnimatorState& s = controller_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(p.state)];
-  BlendWeights(s.motion, weights_);
-  p.length = controller_->MotionLength(s.motion, weights_.data());
+  BlendWeights(s.motion, p.weights);
+  p.length = controller_->MotionLength(s.motion, p.weights.data());
   float sp = s.speed;
   if (s.speedParameter >= 0) sp *= values_[static_cast<size_t>(s.speedParameter)].f;
   p.previous = p.time;
@@ -149,9 +149,9 @@ void Animator::Advance(int layer, StatePlayback& p, float dt, float weight) {
   // Events come from the clip that leads the blend, so a walk/run tree steps once.
   int lead = -1;
   float leadWeight = 0.0f;
-  for (size_t i = 0; i < weights_.size(); ++i) {
+  for (size_t i = 0; i < p.weights.size(); ++i) {
     const int clip = s.motion.kind == AnimatorMotion::Kind::Clip ? s.motion.clip : s.motion.children[i].clip;
-    const float w = weights_[i];
+    const float w = p.weights[i];
     if (w > leadWeight) lead = clip, leadWeight = w;
     if (layer == 0 && w > 0.0f)
       AddRootMotion(*controller_->clips[static_cast<size_t>(clip)], p.previous, p.time, s.loop, weight * w);
@@ -198,7 +198,7 @@ void Animator::StartTransition(int layer, const AnimatorTransition& t) {
   if (L.next.state >= 0) {
     // Interrupted: go on from whichever of the two showed more.
     const float fade = L.fadeDuration > 0.0f ? L.fadeElapsed / L.fadeDuration : 1.0f;
-    if (fade >= 0.5f) L.current = L.next;
+    if (fade >= 0.5f) std::swap(L.current, L.next);
     L.next.state = -1;
   }
   if (t.duration <= 0.0f) {
@@ -284,11 +284,11 @@ void Animator::SamplePose() {
     auto add = [&](const StatePlayback& p, float w) {
       if (p.state < 0 || w <= 0.0f) return;
       const AnimatorState& s = def.states[static_cast<size_t>(p.state)];
-      BlendWeights(s.motion, weights_);
-      for (size_t i = 0; i < weights_.size(); ++i) {
+      for (size_t i = 0; i < p.weights.size(); ++i) {
+        if (p.weights[i] <= 0.0f) continue;
         const int c = s.motion.kind == AnimatorMotion::Kind::Clip ? s.motion.clip : s.motion.children[i].clip;
         const AnimationClip& clip = *controller_->clips[static_cast<size_t>(c)];
-        blender_.AddClip(clip, clipTracks_[static_cast<size_t>(c)], ClipSeconds(clip, p.time, s.loop), w * weights_[i]);
+        blender_.AddClip(clip, clipTracks_[static_cast<size_t>(c)], ClipSeconds(clip, p.time, s.loop), w * p.weights[i]);
       }
     };
     add(L.current, 1.0f - fade);
@@ -300,12 +300,11 @@ void Animator::SamplePose() {
 
     // Keyed fields follow the state that shows most.
     const AnimatorState& s = def.states[static_cast<size_t>(lead->state)];
-    BlendWeights(s.motion, weights_);
     int best = -1;
     float bestWeight = 0.0f;
-    for (size_t i = 0; i < weights_.size(); ++i)
-      if (weights_[i] > bestWeight) {
-        bestWeight = weights_[i];
+    for (size_t i = 0; i < lead->weights.size(); ++i)
+      if (lead->weights[i] > bestWeight) {
+        bestWeight = lead->weights[i];
         best = s.motion.kind == AnimatorMotion::Kind::Clip ? s.motion.clip : s.motion.children[i].clip;
       }
     if (best >= 0) {

@@ -42,10 +42,13 @@ void Mannequin::SetRagdollActive(bool active) {
   ragdollActive_ = active;
   for (Rigidbody* rb : RagdollBodies()) {
     rb->SetKinematic(!active);
+    // The body first: a collider switched on under no live body of its own would join the character's.
+    if (active) rb->SetEnabled(true);
     for (Collider* c : rb->gameObject()->GetComponents<Collider>()) {
       c->isTrigger = false;
       c->SetEnabled(active);
     }
+    if (!active) rb->SetEnabled(false);
   }
 }
 

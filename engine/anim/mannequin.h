@@ -12,7 +12,8 @@ class Transform;
 
 // The root of a segmented character (templates/mannequin.json): named bones
 // below it, a primitive mesh on each, and ragdoll bodies and colliders that lie
-// dormant (colliders off, bodies kinematic) until SetRagdollActive(true).
+// dormant (switched off, bodies kinematic) until SetRagdollActive(true). A
+// dormant body costs the physics step nothing, so every figure can carry one.
 // On Awake it paints the bones' meshes in four groups so a character template
 // only sets four colours.
 class Mannequin : public Behaviour {
@@ -28,8 +29,8 @@ class Mannequin : public Behaviour {
   void Awake() override;
   void ApplyColors();
 
-  // On: bone bodies become dynamic and their colliders solid and enabled. Off:
-  // back to kinematic bodies with their colliders switched off.
+  // On: bone bodies are switched on and dynamic, their colliders on and solid.
+  // Off: bodies kinematic, bodies and colliders switched off.
   void SetRagdollActive(bool active);
   bool ragdollActive() const { return ragdollActive_; }
   // Bodies on the bones below this object (not one on the object itself).

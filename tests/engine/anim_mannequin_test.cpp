@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/anim/animator.h"
@@ -7,12 +8,38 @@
 #include "engine/anim/mannequin.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/template.h"
+#include "engine/core/type_registry.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
 #include "fixtures/test_world.h"
 
 namespace kage {
+
+// Foot placement as the hero does it, with the ground heights given instead of probed.
+class FeetOnAStep : public Behaviour {
+ public:
+  FeetOnAStep() { SetHooks(kHookNone); }
+  float leftGround = 0.0f, rightGround = 0.0f;
+  void OnAnimatorIK(int layer) override {
+    if (layer != 1) return;
+    auto* a = GetComponent<Animator>();
+    const float w = a->GetLayerWeight(1);
+    if (w < 1.0f) a->SetLayerWeight(1, w + (0.02f + 0.1f));
+    if (w <= 0.1f) return;
+    const float d = std::abs(leftGround - rightGround);
+    if (d < 0.25f) return;
+    a->SetIKPositionWeight(AvatarIKGoal::LeftFoot, w);
+    a->SetIKPositionWeight(AvatarIKGoal::RightFoot, w);
+    a->SetBodyPosition(a->bodyPosition() - Vec3(0, d * w, 0));
+    const Vec3 p = transform()->position();
+    a->SetIKPosition(AvatarIKGoal::LeftFoot, Vec3(p.x - 0.1f, leftGround + 0.09f, p.z));
+    a->SetIKPosition(AvatarIKGoal::RightFoot, Vec3(p.x + 0.1f, rightGround + 0.09f, p.z));
+  }
+};
+
+KAGE_REGISTER(FeetOnAStep, Behaviour) {}
+
 namespace {
 
 using test::TestWorld;
@@ -70,6 +97,7 @@ TEST_F(MannequinTest, RagdollLiesDormantUntilSwitchedOn) {
   ASSERT_EQ(bodies.size(), 11u);
   for (Rigidbody* rb : bodies) {
     EXPECT_TRUE(rb->isKinematic()) << rb->gameObject()->name;
+    EXPECT_FALSE(rb->IsEnabled()) << rb->gameObject()->name;
     for (Collider* c : rb->gameObject()->GetComponents<Collider>()) EXPECT_FALSE(c->IsEnabled()) << rb->gameObject()->name;
   }
   Transform* hips = Bone(HumanBodyBones::Hips);
@@ -80,6 +108,7 @@ TEST_F(MannequinTest, RagdollLiesDormantUntilSwitchedOn) {
   EXPECT_TRUE(mannequin->ragdollActive());
   for (Rigidbody* rb : bodies) {
     EXPECT_FALSE(rb->isKinematic());
+    EXPECT_TRUE(rb->IsEnabled());
     for (Collider* c : rb->gameObject()->GetComponents<Collider>()) {
       EXPECT_TRUE(c->IsEnabled());
       EXPECT_FALSE(c->isTrigger);
@@ -91,6 +120,7 @@ TEST_F(MannequinTest, RagdollLiesDormantUntilSwitchedOn) {
   mannequin->SetRagdollActive(false);
   for (Rigidbody* rb : bodies) {
     EXPECT_TRUE(rb->isKinematic());
+    EXPECT_FALSE(rb->IsEnabled());
     for (Collider* c : rb->gameObject()->GetComponents<Collider>()) EXPECT_FALSE(c->IsEnabled());
   }
 }
@@ -119,6 +149,22 @@ TEST_F(MannequinTest, HeroLocomotionRunsWalksAndStandsOnItsFeet) {
     world.StepSeconds(1.0);
     EXPECT_NEAR(figure->transform()->position().z - z, c.speed, 0.05f) << c.axisY << (c.walking ? " walking" : "");
   }
+}
+
+TEST_F(MannequinTest, FeetPlantAcrossAStepAsTheBodyDrops) {
+  auto* feet = figure->AddComponent<FeetOnAStep>();
+  feet->rightGround = 0.4f;
+  Animator* a = AddHeroAnimator();
+  world.StepSeconds(0.5);  // the idle-feet layer fades in
+  ASSERT_FLOAT_EQ(a->GetLayerWeight(1), 1.0f);
+  EXPECT_NEAR(Bone(HumanBodyBones::Hips)->position().y, 0.6f, 0.01f);  // 1 m less 0.4, breathing aside
+  EXPECT_LT(glm::length(Bone(HumanBodyBones::LeftFoot)->position() - Vec3(-0.1f, 0.09f, 0.0f)), 2e-3f);
+  EXPECT_LT(glm::length(Bone(HumanBodyBones::RightFoot)->position() - Vec3(0.1f, 0.49f, 0.0f)), 2e-3f);
+
+  // Level ground: no correction, the animated pose stands.
+  feet->rightGround = 0.2f;
+  world.Step();
+  EXPECT_NEAR(Bone(HumanBodyBones::Hips)->position().y, 1.0f, 0.01f);
 }
 
 }  // namespace
