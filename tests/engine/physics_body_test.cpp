@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "engine/assets/scene_loader.h"
+#include "engine/assets/template.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
@@ -219,6 +221,34 @@ TEST(PhysicsBody, ForceModesAndDrag) {
   w.StepSeconds(1.0);
   // v /= 1 + drag * dt each step: 10 / 1.02^50 after one second.
   EXPECT_NEAR(body->velocity().z, 10.0f / std::pow(1.02f, 50.0f), 0.05f);
+}
+
+TEST(PhysicsBody, TemplatesFromDataAreSimulatedOnlyAsCopies) {
+  TestWorld w;
+  Floor(w);
+  std::string error;
+  auto arrow = SceneLoader::LoadTemplateText(R"({"name": "Arrow", "layer": 3, "components": [
+      {"type": "Rigidbody", "mass": 0.2, "useGravity": false, "velocity": [0, 0, 4]},
+      {"type": "CapsuleCollider", "radius": 0.05, "height": 0.8, "direction": 2},
+      {"type": "SphereCollider", "radius": 0.3, "isTrigger": true, "center": [0, 0, 0.5]}]})",
+                                             "templates/arrow.json", error);
+  ASSERT_TRUE(arrow) << error;
+  GameObject* a = Instantiate(*arrow, Vec3(0, 1, 0), Quat(1, 0, 0, 0));
+  GameObject* b = Instantiate(*arrow, Vec3(3, 1, 0), Quat(1, 0, 0, 0));
+  w.StepSeconds(1.0);
+  for (GameObject* copy : {a, b}) {
+    auto* rb = copy->GetComponent<Rigidbody>();
+    EXPECT_FLOAT_EQ(rb->mass, 0.2f);
+    EXPECT_FALSE(rb->useGravity());
+    EXPECT_NEAR(copy->transform()->position().z, 4.0f, 0.05f);
+    EXPECT_NEAR(copy->transform()->position().y, 1.0f, 1e-3f);
+    EXPECT_EQ(copy->GetComponent<SphereCollider>()->attachedRigidbody(), rb);
+  }
+  RaycastHit hit;
+  // The solid capsule is hit on its layer; the trigger sphere never.
+  ASSERT_TRUE(Physics::Raycast(Vec3(3, 5, 4), Vec3(0, -1, 0), hit, 10.0f, 1u << 3));
+  EXPECT_EQ(hit.collider, b->GetComponent<CapsuleCollider>());
+  EXPECT_FALSE(Physics::Raycast(Vec3(3, 5, 4.45f), Vec3(0, -1, 0), hit, 10.0f, 1u << 3));
 }
 
 TEST(PhysicsBody, SameInputsGiveTheSameWorld) {
