@@ -1,5 +1,6 @@
 // kage: the command line, window or headless, and the frame loop.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -183,7 +184,13 @@ int main(int argc, char** argv) {
   }
   if (!o.bench.empty()) {
 #ifdef KAGE_RENDER_BENCH
-    if (o.bench == "render") return RunRenderBench(rt);
+    if (o.bench == "render") {
+      RenderBenchOptions bench;
+      if (!o.offscreen) bench.present = [&] { window->Swap(); };
+      if (!o.scene.empty()) bench.scene = o.scene;
+      if (o.frames > 0) bench.frames = static_cast<int>(std::min<int64_t>(o.frames, INT_MAX));
+      return RunRenderBench(rt, bench);
+    }
 #endif
     std::cerr << "kage: unknown benchmark \"" << o.bench << "\"\n";
     return 2;
