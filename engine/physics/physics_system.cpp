@@ -41,7 +41,7 @@ ColliderState* ColliderOf(const Entry& e, int childIndex) {
   return b.children[static_cast<size_t>(childIndex)];
 }
 
-PhysicsSystem::PhysicsSystem(World& world) : owner_(world) {
+PhysicsSystem::PhysicsSystem(World& world) {
   (void)kRegistered;
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());

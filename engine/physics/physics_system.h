@@ -61,7 +61,6 @@ class PhysicsSystem : public EngineSystem {
   // Layer-pair switches take effect at the next step; `enabled` is true when a pair came back on.
   void LayerMatrixChanged(uint32_t layerBitsA, uint32_t layerBitsB, bool enabled);
 
-  btDiscreteDynamicsWorld& bulletWorld() { return *world_; }
   size_t BodyCount() const { return bodies_.size(); }
   size_t ColliderCount() const { return colliders_.size(); }
 
@@ -102,7 +101,6 @@ class PhysicsSystem : public EngineSystem {
   void SendCollision(const Pending& p, bool sideA);
   void SendTrigger(const Pending& p);
 
-  World& owner_;
   std::unique_ptr<btCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btBroadphaseInterface> broadphase_;
