@@ -1,4 +1,5 @@
 // kage: the command line, window or headless, and the frame loop.
+#include <unistd.h>
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <climits>
@@ -6,7 +7,6 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
-#include <unistd.h>
 
 #include "engine/automation/automation_driver.h"
 #include "engine/automation/input_recording.h"
@@ -233,9 +233,10 @@ int main(int argc, char** argv) {
   if (o.automation) {
     AutomationDriver driver(rt);
     // Offscreen frames are never swapped: the last one stays in the back buffer for screenshots.
-    if (window) driver.screenshot = [&](const std::string& file, std::string& error) {
-      return Screenshot::Save(*window, file, error);
-    };
+    if (window)
+      driver.screenshot = [&](const std::string& file, std::string& error) {
+        return Screenshot::Save(*window, file, error);
+      };
     driver.Run(std::cin, std::cout);
   } else {
     // A window plays until closed; a replay runs to its end; --frames cuts either short.
@@ -277,8 +278,9 @@ int main(int argc, char** argv) {
         }
       }
       window->Swap();
-      // A hidden window gets no vsync; don't spin.
-      if (windowed) clock.WaitSinceTick(window->minimized() ? 1.0 / 20.0 : 1.0 / 240.0);
+      // A hidden window gets no vsync; don't spin. Fixed-step frames keep real time at 60 a second.
+      if (windowed)
+        clock.WaitSinceTick(window->minimized() ? 1.0 / 20.0 : fixedDelta ? Runtime::kHeadlessFrame : 1.0 / 240.0);
     }
     std::cout << "[frame " << Time::frameCount << ", " << Time::time << " s] done\n";
   }

@@ -79,9 +79,14 @@ void SdlInput::Handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAll();
       return;
-    case SDL_CONTROLLERDEVICEADDED: PadAdded(e.cdevice.which); return;
-    case SDL_CONTROLLERDEVICEREMOVED: PadRemoved(e.cdevice.which); return;
-    default: break;
+    case SDL_CONTROLLERDEVICEADDED:
+      PadAdded(e.cdevice.which);
+      return;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      PadRemoved(e.cdevice.which);
+      return;
+    default:
+      break;
   }
   if (!inputEnabled_) return;
 
@@ -143,8 +148,11 @@ void SdlInput::Handle(const SDL_Event& e) {
       if (name) PadButton(e.cbutton.which, name, e.type == SDL_CONTROLLERBUTTONDOWN);
       return;
     }
-    case SDL_CONTROLLERAXISMOTION: PadAxis(e.caxis.which, e.caxis.axis, e.caxis.value); return;
-    default: return;
+    case SDL_CONTROLLERAXISMOTION:
+      PadAxis(e.caxis.which, e.caxis.axis, e.caxis.value);
+      return;
+    default:
+      return;
   }
 }
 

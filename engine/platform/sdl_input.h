@@ -79,7 +79,7 @@ class SdlInput {
   bool controllerInit_ = false;
   bool inputEnabled_ = true;
   std::set<std::string> keysHeld_;
-  std::map<int32_t, Pad> pads_;  // by joystick instance id
+  std::map<int32_t, Pad> pads_;     // by joystick instance id
   std::map<int64_t, int> touches_;  // finger id -> pointer id (1, 2, ...)
   std::map<int, Vec2> touchPos_;    // pointer id -> last position, pixels
   bool mouseDown_ = false;

@@ -21,7 +21,7 @@ struct WindowOptions {
   int height = 720;
   bool offscreen = false;  // SDL's offscreen video driver: no display needed
   bool fullscreen = false;
-  bool vsync = true;       // ignored offscreen
+  bool vsync = true;  // ignored offscreen
 };
 
 class Window {

@@ -103,8 +103,8 @@ TEST(WindowCli, AutomationScreenshotRequestOffscreen) {
   const fs::path shot = fs::path(testing::TempDir()) / "kage_cli_auto.png";
   fs::remove(shot);
   Result r = Kage({"--automation", "--offscreen", "--width", "96", "--height", "64"},
-               "{\"cmd\":\"step\",\"frames\":2}\n{\"cmd\":\"screenshot\",\"file\":\"" + shot.string() +
-                   "\"}\n{\"cmd\":\"quit\"}\n");
+                  "{\"cmd\":\"step\",\"frames\":2}\n{\"cmd\":\"screenshot\",\"file\":\"" + shot.string() +
+                      "\"}\n{\"cmd\":\"quit\"}\n");
   ASSERT_EQ(r.status, 0) << r.out;
   std::istringstream lines(r.out);
   std::string line;

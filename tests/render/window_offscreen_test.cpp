@@ -85,7 +85,8 @@ TEST(WindowOffscreen, ReadPixelsGivesTopDownRowsAndRestoresState) {
   struct Case {
     int x, y;
     uint8_t r, g, b;
-  } cases[] = {{0, 0, 255, 0, 0}, {kW - 1, kH / 4 - 1, 255, 0, 0}, {0, kH / 4, 128, 191, 255}, {kW - 1, kH - 1, 128, 191, 255}};
+  } cases[] = {
+      {0, 0, 255, 0, 0}, {kW - 1, kH / 4 - 1, 255, 0, 0}, {0, kH / 4, 128, 191, 255}, {kW - 1, kH - 1, 128, 191, 255}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "pixel " << c.x << "," << c.y);
     EXPECT_NEAR(px(c.x, c.y)[0], c.r, 1);

@@ -109,7 +109,7 @@ TEST(SdlInput, KeysGoByTheirSdlNamesOncePerPress) {
   struct Case {
     SDL_Keycode sym;
     const char* name;
-  } cases[] = {{SDLK_e, "E"},         {SDLK_SPACE, "Space"},    {SDLK_LSHIFT, "Left Shift"},
+  } cases[] = {{SDLK_e, "E"},           {SDLK_SPACE, "Space"},     {SDLK_LSHIFT, "Left Shift"},
                {SDLK_ESCAPE, "Escape"}, {SDLK_AC_BACK, "AC Back"}, {SDLK_1, "1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,7 +148,7 @@ TEST(SdlInput, TouchesGetSmallPointerIdsInPixels) {
   ExpectPointer(r.pointers[2], PointerEvent::Kind::Move, 2, 200, 100);
   ExpectPointer(r.pointers[3], PointerEvent::Kind::Up, 1, 500, 300);
   ExpectPointer(r.pointers[4], PointerEvent::Kind::Down, 1, 1000, 500);  // id 1 is free again
-  EXPECT_TRUE(r.events.empty());  // touches are the UI's, not the game's
+  EXPECT_TRUE(r.events.empty());                                         // touches are the UI's, not the game's
 }
 
 TEST(SdlInput, GamepadButtonsSticksAndTriggers) {
@@ -245,8 +245,8 @@ TEST(SdlInput, DisabledInputStillHearsQuit) {
   r.sdl.SetInputEnabled(false);  // what was held goes up first
   int quits = 0;
   r.sdl.onQuit = [&] { ++quits; };
-  r.Feed({Key(SDL_KEYDOWN, SDLK_SPACE), Motion(1, 1, 4, 4), PadButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A),
-          Of(SDL_QUIT)});
+  r.Feed({Key(SDL_KEYDOWN, SDLK_SPACE), Motion(1, 1, 4, 4),
+          PadButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_A), Of(SDL_QUIT)});
   EXPECT_EQ(r.events, (std::vector<InputEvent>{Ev(Kind::KeyDown, "E"), Ev(Kind::KeyUp, "E")}));
   EXPECT_EQ(quits, 1);
 }
