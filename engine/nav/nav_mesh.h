@@ -28,9 +28,17 @@ struct NavMeshPath {
   float Length() const;
 };
 
+class Scene;
+class Transform;
+
 class NavMesh {
  public:
   static constexpr int kMaxPathPolys = 512;
+
+  // From the static colliders of the scene, or of one level under levelRoot (NavMeshBuilder::AddStaticColliders).
+  static std::unique_ptr<NavMesh> BuildFromScene(const Scene& scene, const Transform* levelRoot = nullptr,
+                                                 const NavMeshBuildSettings& settings = {},
+                                                 std::string* error = nullptr);
 
   ~NavMesh();
   NavMesh(const NavMesh&) = delete;

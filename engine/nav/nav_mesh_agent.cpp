@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/ref.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/navigation_system.h"
+#include "engine/physics/rigidbody.h"
 
 namespace kage {
 
@@ -51,6 +53,7 @@ struct NavMeshAgent::State {
   int cornerCount = 0;
   bool measured = false;      // corners match the corridor as it is
   int framesSincePlan = 0;
+  Ref<Rigidbody> heldBody;    // made kinematic by this agent while it moves
 };
 
 NavMeshAgent::NavMeshAgent() : s_(std::make_unique<State>()) { SetHooks(kHookNone); }
@@ -113,7 +116,11 @@ bool NavMeshAgent::Warp(const Vec3& position) {
   Vec3 onMesh;
   if (!mesh || !mesh->FindNearest(position, QueryExtents(), ref, onMesh)) return false;
   ResetPath();
-  transform()->SetPosition(onMesh);
+  // A body goes along as a teleport, not as a move to sweep.
+  if (Rigidbody* rb = GetComponent<Rigidbody>())
+    rb->SetPosition(onMesh);
+  else
+    transform()->SetPosition(onMesh);
   s_->synced = transform()->position();
   return true;
 }
@@ -249,6 +256,23 @@ void NavMeshAgent::Turn(const Vec3& motion, float dt) {
 void NavMeshAgent::Idle() {
   s_->velocity = Vec3(0.0f);
   s_->currentSpeed = 0.0f;
+  HoldBody(false);
+}
+
+// While the agent walks its object, a dynamic body there is kinematic so gravity and
+// contacts do not pull it off the path; once it stands still the body is handed back.
+void NavMeshAgent::HoldBody(bool moving) {
+  State& s = *s_;
+  if (moving) {
+    Rigidbody* rb = GetComponent<Rigidbody>();
+    if (rb && !rb->isKinematic()) {
+      rb->SetKinematic(true);
+      s.heldBody.Reset(rb);
+    }
+    return;
+  }
+  if (Rigidbody* held = s.heldBody.Get(); held && held->isKinematic()) held->SetKinematic(false);
+  s.heldBody.Reset();
 }
 
 void NavMeshAgent::Advance(float dt) {
@@ -267,6 +291,7 @@ void NavMeshAgent::Advance(float dt) {
   s.currentSpeed = acceleration > 0.0f ? math::MoveTowards(s.currentSpeed, wanted, acceleration * dt) : wanted;
   const float step = std::min(s.currentSpeed * dt, toGo);
 
+  HoldBody(true);
   const Vec3 before = V(s.corridor.getPos());
   MoveAlong(*mesh, step);
   const Vec3 after = V(s.corridor.getPos());
@@ -276,6 +301,11 @@ void NavMeshAgent::Advance(float dt) {
   s.velocity = (after - before) / dt;
   Turn(s.velocity, dt);
   Measure(*mesh);
+  // Arrived with this step: the body is handed back in the same frame.
+  if (s.remaining <= arrival) {
+    s.currentSpeed = 0.0f;
+    HoldBody(false);
+  }
 }
 
 KAGE_REGISTER(NavMeshAgent, Behaviour) {

@@ -4,6 +4,7 @@
 // turning toward its motion, and stops by itself once the remaining distance
 // is within stoppingDistance. Without a destination it never moves its object.
 // Disabling pauses it: the path is kept and followed again once re-enabled.
+// A dynamic Rigidbody on the object is kinematic while the agent moves it.
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -79,6 +80,7 @@ class NavMeshAgent : public Behaviour {
   void MoveAlong(NavMesh& mesh, float step);
   void Turn(const Vec3& motion, float dt);
   void Idle();
+  void HoldBody(bool moving);
 
   std::unique_ptr<State> s_;
   NavigationSystem* system_ = nullptr;

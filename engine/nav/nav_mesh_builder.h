@@ -11,6 +11,8 @@
 namespace kage {
 
 class NavMesh;
+class Scene;
+class Transform;
 
 // Build parameters in metres and degrees. The agent values shape the mesh:
 // it keeps agentRadius away from walls and skips gaps under agentHeight.
@@ -39,6 +41,9 @@ class NavMeshBuilder {
   void AddSphere(const Vec3& center, float radius);
   // A capsule whose cap spheres sit halfHeight either side of center along the rotated Y axis.
   void AddCapsule(const Vec3& center, const Quat& rotation, float radius, float halfHeight);
+  // Every enabled, solid collider of the active objects of the scene (or under levelRoot only)
+  // that no enabled Rigidbody carries. Returns how many colliders were added.
+  int AddStaticColliders(const Scene& scene, const Transform* levelRoot = nullptr);
   void Clear();
 
   // Triangles as added, boxes and round shapes included (upright boxes are filled as solid columns).

@@ -47,6 +47,13 @@ bool NavigationSystem::BuildNavMesh(const NavMeshBuilder& geometry, const NavMes
   return navMesh() != nullptr;
 }
 
+bool NavigationSystem::BuildNavMesh(const Scene& scene, const Transform* levelRoot,
+                                    const NavMeshBuildSettings& settings, std::string* error) {
+  NavMeshBuilder geometry;
+  geometry.AddStaticColliders(scene, levelRoot);
+  return BuildNavMesh(geometry, settings, error);
+}
+
 void NavigationSystem::Animate(float dt) {
   // Agents do not call game code while they move, so the list holds still.
   for (NavMeshAgent* a : agents_) a->Advance(dt);

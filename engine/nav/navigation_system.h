@@ -14,6 +14,8 @@
 namespace kage {
 
 class NavMeshAgent;
+class Scene;
+class Transform;
 
 class NavigationSystem : public EngineSystem {
  public:
@@ -30,6 +32,9 @@ class NavigationSystem : public EngineSystem {
   // Replaces the mesh (null clears it); agents with a destination plan again on the new one.
   void SetNavMesh(std::unique_ptr<NavMesh> mesh);
   bool BuildNavMesh(const NavMeshBuilder& geometry, const NavMeshBuildSettings& settings = {},
+                    std::string* error = nullptr);
+  // From the static colliders of the scene, or of the level under levelRoot.
+  bool BuildNavMesh(const Scene& scene, const Transform* levelRoot = nullptr, const NavMeshBuildSettings& settings = {},
                     std::string* error = nullptr);
   NavMesh* navMesh() const { return mesh_.get(); }
   // Moves on with every mesh change, so agents notice theirs is gone.
