@@ -109,8 +109,8 @@ int NavMesh::StraightPath(const Vec3& start, const Vec3& end, const uint32_t* po
                           int maxCorners) const {
   int n = 0;
   if (polyCount <= 0 || maxCorners <= 0) return 0;
-  if (dtStatusFailed(query_->findStraightPath(F(start), F(end), polys, polyCount, F(corners[0]), nullptr, nullptr,
-                                              &n, maxCorners)))
+  if (dtStatusFailed(query_->findStraightPath(F(start), F(end), polys, polyCount, F(corners[0]), nullptr, nullptr, &n,
+                                              maxCorners)))
     return 0;
   return n;
 }

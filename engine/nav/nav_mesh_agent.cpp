@@ -51,9 +51,9 @@ struct NavMeshAgent::State {
   Vec3 velocity{0.0f};
   std::vector<Vec3> corners;  // the straight path from the agent, when measured
   int cornerCount = 0;
-  bool measured = false;      // corners match the corridor as it is
+  bool measured = false;  // corners match the corridor as it is
   int framesSincePlan = 0;
-  Ref<Rigidbody> heldBody;    // made kinematic by this agent while it moves
+  Ref<Rigidbody> heldBody;  // made kinematic by this agent while it moves
 };
 
 NavMeshAgent::NavMeshAgent() : s_(std::make_unique<State>()) { SetHooks(kHookNone); }
@@ -183,8 +183,8 @@ bool NavMeshAgent::Plan(NavMesh& mesh) {
   dtNavMeshQuery* q = mesh.query();
   std::vector<dtPolyRef>& polys = PathScratch();
   int count = 0;
-  const dtStatus status = q->findPath(startRef, endRef, &start.x, &end.x, mesh.filter(), polys.data(), &count,
-                                      NavMesh::kMaxPathPolys);
+  const dtStatus status =
+      q->findPath(startRef, endRef, &start.x, &end.x, mesh.filter(), polys.data(), &count, NavMesh::kMaxPathPolys);
   if (dtStatusFailed(status) || count == 0) return false;
   s.partial = polys[count - 1] != endRef;
   if (s.partial) q->closestPointOnPoly(polys[count - 1], &s.destination.x, &end.x, nullptr);

@@ -32,8 +32,8 @@ class NavMeshAgent : public Behaviour {
   float stoppingDistance = 0.0f;
   float radius = 0.5f;
   float height = 2.0f;
-  bool autoBraking = true;      // slow down before the end of the path
-  bool updateRotation = true;   // turn the object toward its motion
+  bool autoBraking = true;     // slow down before the end of the path
+  bool updateRotation = true;  // turn the object toward its motion
 
   // Plans a path from the object's position now. False when there is no mesh or
   // either end is off it; the destination is kept and planned again each frame.

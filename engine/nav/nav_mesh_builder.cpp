@@ -98,9 +98,7 @@ void NavMeshBuilder::AddBox(const Vec3& center, const Vec3& halfExtents, const Q
   }
 }
 
-void NavMeshBuilder::AddSphere(const Vec3& center, float radius) {
-  AddCapsule(center, Quat(1, 0, 0, 0), radius, 0.0f);
-}
+void NavMeshBuilder::AddSphere(const Vec3& center, float radius) { AddCapsule(center, Quat(1, 0, 0, 0), radius, 0.0f); }
 
 void NavMeshBuilder::AddCapsule(const Vec3& center, const Quat& rotation, float radius, float halfHeight) {
   radius = std::fabs(radius);
@@ -152,7 +150,6 @@ void NavMeshBuilder::Clear() {
   columns_.clear();
 }
 
-
 // What every tile build reads; tiles build in parallel and only read it.
 struct NavMeshBuilder::TileBuild {
   TileBuild(const NavMeshBuilder& g, const NavMeshBuildSettings& s) : geometry(g), settings(s) {}
@@ -161,9 +158,9 @@ struct NavMeshBuilder::TileBuild {
   rcConfig cfg{};  // the whole level's grid; per tile the bounds move
   int tilesX = 0, tilesZ = 0;
   float tileWidth = 0.0f;
-  std::vector<unsigned char> areas;               // per triangle
-  std::vector<std::vector<int>> tileTriangles;    // per tile: the triangles that touch it
-  std::vector<std::vector<int>> tileColumns;      // per tile: the boxes that touch it
+  std::vector<unsigned char> areas;             // per triangle
+  std::vector<std::vector<int>> tileTriangles;  // per tile: the triangles that touch it
+  std::vector<std::vector<int>> tileColumns;    // per tile: the boxes that touch it
 
   // The tile range [lo, hi] an x or z extent touches, border included.
   void TileRange(float minV, float maxV, float origin, int count, int& lo, int& hi) const {
@@ -391,8 +388,10 @@ std::unique_ptr<NavMesh> NavMeshBuilder::Build(const NavMeshBuildSettings& s, st
 
   std::string why;
   for (size_t k = 0; k < tiles.size() && why.empty(); ++k) {
-    if (!errors[k].empty()) why = errors[k];
-    else if (polys[k] > maxPolysPerTile) why = "too many polygons in one tile; lower tileSize";
+    if (!errors[k].empty())
+      why = errors[k];
+    else if (polys[k] > maxPolysPerTile)
+      why = "too many polygons in one tile; lower tileSize";
   }
   if (!why.empty()) {
     for (NavMesh::Tile& t : tiles) dtFree(t.data);

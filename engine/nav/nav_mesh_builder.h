@@ -29,8 +29,8 @@ struct NavMeshBuildSettings {
   float maxSimplificationError = 1.3f;  // in cells
   float detailSampleDistance = 6.0f;    // in cells
   float detailSampleMaxError = 1.0f;    // in cell heights
-  int tileSize = 96;  // cells along a tile's side; tiles build on several threads
-  int threads = 0;    // 0: one per core, at most 8; the mesh is the same for any count
+  int tileSize = 96;                    // cells along a tile's side; tiles build on several threads
+  int threads = 0;                      // 0: one per core, at most 8; the mesh is the same for any count
 };
 
 class NavMeshBuilder {
@@ -56,7 +56,7 @@ class NavMeshBuilder {
   // An upright box: voxelised as a solid column per cell, so nothing walkable is left inside it.
   struct Column {
     Vec3 center;
-    Vec3 halfExtents;  // along the box's own x and z (turned about Y only) and y
+    Vec3 halfExtents;   // along the box's own x and z (turned about Y only) and y
     Vec2 axisX, axisZ;  // the box's x and z axes in the ground plane
   };
   struct TileBuild;

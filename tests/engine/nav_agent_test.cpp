@@ -265,7 +265,8 @@ TEST_F(NavAgentTest, ReachableThroughTheTypeRegistry) {
   ASSERT_TRUE(TypeRegistry::GetField(*a, "hasPath", v, err));
   EXPECT_TRUE(v.b);
   world.Step(60);
-  EXPECT_NEAR(a->remainingDistance(), 10.0f - 2.0f + 2.0f * 2.0f / (2.0f * 8.0f), 0.05f);  // one second at 2 m/s after the ramp
+  EXPECT_NEAR(a->remainingDistance(), 10.0f - 2.0f + 2.0f * 2.0f / (2.0f * 8.0f),
+              0.05f);  // one second at 2 m/s after the ramp
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ bool CrossesRect(Vec3 a, Vec3 b, float cx, float cz, float hx, float hz) {
 TEST(NavMeshBuild, SurfaceHeightsFollowTheGeometry) {
   NavMeshBuilder b;
   AddFloor(b);
-  b.AddBox(Vec3(5, 0.15f, 5), Vec3(2, 0.15f, 2));   // a step up to 0.3 m
-  b.AddBox(Vec3(-6, 0.5f, -6), Vec3(3, 1.5f, 3));   // a 2 m block: its top is walkable too
+  b.AddBox(Vec3(5, 0.15f, 5), Vec3(2, 0.15f, 2));  // a step up to 0.3 m
+  b.AddBox(Vec3(-6, 0.5f, -6), Vec3(3, 1.5f, 3));  // a 2 m block: its top is walkable too
   std::string error;
   auto mesh = b.Build({}, &error);
   ASSERT_TRUE(mesh) << error;
@@ -124,9 +124,9 @@ TEST(NavMeshBuild, TheMeshDoesNotDependOnTheThreadCount) {
 TEST(NavMeshPathQuery, GoesAroundAWallAndReportsUnreachableEnds) {
   NavMeshBuilder b;
   AddFloor(b);
-  b.AddBox(Vec3(0, 1, 0), Vec3(0.25f, 1, 5));              // wall across the straight line
-  b.AddBox(Vec3(12, 1.5f, 12), Vec3(2, 1.5f, 2));          // a 3 m block: its top cannot be reached
-  b.AddSphere(Vec3(-10, 0, 10), 1.5f);                    // round obstacles block too
+  b.AddBox(Vec3(0, 1, 0), Vec3(0.25f, 1, 5));      // wall across the straight line
+  b.AddBox(Vec3(12, 1.5f, 12), Vec3(2, 1.5f, 2));  // a 3 m block: its top cannot be reached
+  b.AddSphere(Vec3(-10, 0, 10), 1.5f);             // round obstacles block too
   b.AddCapsule(Vec3(10, 0, -10), math::Euler(0, 0, 90), 0.5f, 2.0f);
   auto mesh = b.Build();
   ASSERT_TRUE(mesh);

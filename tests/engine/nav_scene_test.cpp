@@ -83,9 +83,9 @@ TEST_F(NavSceneTest, OnlySolidStaticCollidersOfTheLevelShapeTheMesh) {
     Vec3 at;
     bool walkable;
   } probes[] = {
-      {"open floor", {6, 0, 4}, true},     {"trigger", {-8, 0, 8}, true},  {"disabled", {8, 0, 8}, true},
-      {"inactive", {8, 0, -8}, true},      {"body", {-8, 0, -8}, true},    {"other root", {0, 0, -14}, true},
-      {"wall", {0, 0, 3}, false},          {"scaled", {0, 0, 14}, false},  {"capsule", {12, 0, 0}, false},
+      {"open floor", {6, 0, 4}, true}, {"trigger", {-8, 0, 8}, true}, {"disabled", {8, 0, 8}, true},
+      {"inactive", {8, 0, -8}, true},  {"body", {-8, 0, -8}, true},   {"other root", {0, 0, -14}, true},
+      {"wall", {0, 0, 3}, false},      {"scaled", {0, 0, 14}, false}, {"capsule", {12, 0, 0}, false},
       {"sphere", {-12, 0, 0}, false},
   };
   for (const Probe& p : probes) {
