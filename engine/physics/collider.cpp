@@ -26,7 +26,7 @@ Aabb Collider::bounds() const { return BoundsOf(Place(*this, WorldPose(*transfor
 Rigidbody* Collider::attachedRigidbody() const {
   if (!gameObject()) return nullptr;
   for (const Transform* t = transform(); t; t = t->parent())
-    if (auto* rb = t->gameObject()->GetComponent<Rigidbody>(); rb && rb->isActiveAndEnabled()) return rb;
+    if (auto* rb = t->gameObject()->GetComponent<Rigidbody>()) return rb->isActiveAndEnabled() ? rb : nullptr;
   return nullptr;
 }
 

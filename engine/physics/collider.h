@@ -32,10 +32,11 @@ struct ShapeDesc {
   int axis = 1;             // capsule: 0 = X, 1 = Y, 2 = Z
 };
 
-// Base of the box, sphere and capsule colliders. A collider under a live
-// Rigidbody (on its object or below it, with no nearer Rigidbody) is part of
-// that body; otherwise it is static. Field changes (center, size, isTrigger,
-// enabled, the object's layer) take effect at the next physics step.
+// Base of the box, sphere and capsule colliders. The nearest Rigidbody on the
+// collider's object or above it owns the collider; with none it is static, and
+// under a switched-off Rigidbody it takes no part until that body is on again.
+// Field changes (center, size, isTrigger, enabled, the object's layer) take
+// effect at the next physics step.
 class Collider : public Behaviour {
  public:
   ~Collider() override;
@@ -45,7 +46,7 @@ class Collider : public Behaviour {
 
   // World bounds of the shape as it stands now (from the Transform).
   Aabb bounds() const;
-  // The live Rigidbody this collider belongs to, or null for a static collider.
+  // The Rigidbody this collider belongs to, or null (static, or its body is off).
   Rigidbody* attachedRigidbody() const;
   // The closest point of the shape to p (p itself when inside).
   Vec3 ClosestPoint(const Vec3& p) const;

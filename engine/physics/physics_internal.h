@@ -109,7 +109,7 @@ struct BodyState {
   float friction = 0.5f;
 
   btTransform ToBody(const Pose& object) const { return ToBt(object.position, object.rotation) * offset; }
-  int depth = 0;  // transform depth: parents write back before children
+  int depth = 0;                      // transform depth: parents write back before children
   const Transform* parent = nullptr;  // the body object's parent when sorted
 };
 

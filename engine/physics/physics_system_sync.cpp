@@ -28,11 +28,16 @@ int Depth(const Transform* t) {
   return d;
 }
 
-BodyState* FindOwner(const Collider& c, const PhysicsSystem* system) {
+// The nearest Rigidbody above the collider decides: its body, or (switched off) none at all.
+BodyState* FindOwner(const Collider& c, const PhysicsSystem* system, bool& held) {
+  held = false;
   for (const Transform* t = c.transform(); t; t = t->parent())
     for (const auto& comp : t->gameObject()->components())
-      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->state() && rb->state()->system == system)
-        return rb->state();
+      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && !rb->IsMarkedForDestroy()) {
+        if (rb->state() && rb->state()->system == system) return rb->state();
+        held = true;
+        return nullptr;
+      }
   return nullptr;
 }
 
@@ -150,8 +155,10 @@ void PhysicsSystem::ResolveCollider(ColliderState& s) {
   s.layer = c.gameObject()->layer;
   s.parent = c.transform()->parent();
   s.pose = pose;
+  bool held = false;
+  s.owner = FindOwner(c, this, held);
+  if (held) return;  // under a switched-off body: out of the world until it is on
   s.shape = MakeShape(s.desc);
-  s.owner = FindOwner(c, this);
   if (s.owner && !s.trigger) {
     s.childIndex = static_cast<int>(s.owner->children.size());
     s.owner->children.push_back(&s);

@@ -120,6 +120,36 @@ TEST(PhysicsContact, NestedBodiesKeepTheirOwnColliders) {
   EXPECT_EQ(log->events, (std::vector<std::string>{"Collision:Parent", "Collision:Floor"}));
 }
 
+TEST(PhysicsContact, CollidersUnderASwitchedOffBodyTakeNoPart) {
+  TestWorld w;
+  GameObject* hero = w.Create("Hero");
+  hero->transform()->SetPosition(Vec3(0, 5, 0));
+  auto* heroBody = hero->AddComponent<Rigidbody>();
+  heroBody->SetUseGravity(false);
+  hero->AddComponent<BoxCollider>();
+  // A dormant limb: its body is off, its collider on. It must not join the hero's shape.
+  GameObject* arm = w.Create("Arm", hero->transform());
+  arm->transform()->SetLocalPosition(Vec3(2, 0, 0));
+  auto* armBody = arm->AddComponent<Rigidbody>();
+  armBody->SetKinematic(true);
+  armBody->SetEnabled(false);
+  auto* armBox = arm->AddComponent<BoxCollider>();
+  w.Step(2);
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast(Vec3(2, 10, 0), Vec3(0, -1, 0), hit));
+  EXPECT_EQ(armBox->attachedRigidbody(), nullptr);
+  ASSERT_TRUE(Physics::Raycast(Vec3(0, 10, 0), Vec3(0, -1, 0), hit));
+  EXPECT_EQ(hit.collider, hero->GetComponent<BoxCollider>());
+
+  armBody->SetEnabled(true);
+  w.Step(2);
+  ASSERT_TRUE(Physics::Raycast(Vec3(2, 10, 0), Vec3(0, -1, 0), hit));
+  EXPECT_EQ(hit.collider, armBox);
+  EXPECT_EQ(hit.rigidbody(), armBody);
+  armBody->SetEnabled(false);
+  EXPECT_FALSE(Physics::Raycast(Vec3(2, 10, 0), Vec3(0, -1, 0), hit));
+}
+
 TEST(PhysicsContact, TriggerCarriedByAMovingBody) {
   TestWorld w;
   GameObject* post = StaticBox(w, "Post", Vec3(3, 0, 0), Vec3(0.5f, 2, 0.5f));
