@@ -15,6 +15,7 @@ void FindSegment(const std::vector<K>& keys, float t, float length, bool loop, A
   a = b = 0;
   u = 0.0f;
   if (n <= 1) return;
+  if (!std::isfinite(t)) t = 0.0f;
   const float first = keys.front().time, last = keys.back().time;
   const float wrapSpan = first + length - last;
   if (t < first || t >= last) {

@@ -43,6 +43,7 @@ void Animator::OnDisable() {
 }
 
 void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
+  if (controller == controller_) return;
   controller_ = std::move(controller);
   warned_.clear();
   ResetStateMachine();

@@ -61,8 +61,8 @@ class Animator : public Behaviour {
   AnimatorCullingMode cullingMode = AnimatorCullingMode::AlwaysAnimate;
   AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
 
-  // Resets the state machine: entry states, the new controller's default
-  // parameters and layer weights.
+  // A different controller resets the state machine: entry states, its default
+  // parameters and layer weights. The one already running is left alone.
   void SetController(std::shared_ptr<AnimatorController> controller);
   std::shared_ptr<AnimatorController> controller() const { return controller_; }
 

@@ -143,7 +143,8 @@ void Animator::Advance(int layer, StatePlayback& p, float dt, float weight) {
   float sp = s.speed;
   if (s.speedParameter >= 0) sp *= values_[static_cast<size_t>(s.speedParameter)].f;
   p.previous = p.time;
-  p.time = std::max(0.0f, p.time + dt * sp / std::max(p.length, 1e-4f));
+  const float next = p.time + dt * sp / std::max(p.length, 1e-4f);
+  p.time = std::isfinite(next) ? std::max(0.0f, next) : p.time;
   if (weight <= 0.0f || p.time == p.previous) return;
 
   // Events come from the clip that leads the blend, so a walk/run tree steps once.

@@ -14,7 +14,7 @@
 namespace kage {
 
 void ClipEffects::CollectEvents(const std::shared_ptr<AnimationClip>& clip, float from, float to, bool loop) {
-  if (!clip || clip->events.empty() || !(to > from)) return;
+  if (!clip || clip->events.empty() || !(to > from) || !std::isfinite(to)) return;
   const float len = clip->length;
   if (!loop) {
     from = std::clamp(from, 0.0f, 1.0f);
@@ -29,12 +29,14 @@ void ClipEffects::CollectEvents(const std::shared_ptr<AnimationClip>& clip, floa
   }
   // Each pass of a loop fires its events once, across as many wraps as this update spans.
   const float firstPass = std::floor(from);
-  for (float pass = firstPass; pass < to; pass += 1.0f) {
+  // Counted passes: a huge step must not spin, nor a time too large for +1 to change.
+  for (int k = 0; k < 1000; ++k) {
+    const float pass = firstPass + static_cast<float>(k);
+    if (!(pass < to)) break;
     for (size_t i = 0; i < clip->events.size(); ++i) {
       const float t = pass + clip->events[i].time / len;
       if (t >= from && t < to) pending_.push_back({clip, i});
     }
-    if (pass - firstPass > 1000.0f) break;  // a huge step must not spin
   }
 }
 

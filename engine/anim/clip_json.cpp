@@ -119,7 +119,7 @@ class ClipParser {
   float Number(const json& v, const std::string& field) const {
     if (!v.is_number()) Fail(field, "expected a number");
     double d = v.get<double>();
-    if (!std::isfinite(d)) Fail(field, "expected a finite number");
+    if (!std::isfinite(d) || std::fabs(d) > 1e30) Fail(field, "number out of range");
     return static_cast<float>(d);
   }
   bool Bool(const json& v, const std::string& field) const {

@@ -25,6 +25,7 @@
 // "Name < 0.5", "Name == 2", "Name != 2".
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -73,7 +74,7 @@ class ControllerParser {
   float Number(const json& v, const std::string& field) const {
     if (!v.is_number()) Fail(field, "expected a number");
     const double d = v.get<double>();
-    if (!std::isfinite(d)) Fail(field, "expected a finite number");
+    if (!std::isfinite(d) || std::fabs(d) > 1e30) Fail(field, "number out of range");
     return static_cast<float>(d);
   }
   std::string String(const json& v, const std::string& field) const {
@@ -115,7 +116,8 @@ class ControllerParser {
       } else if (type == "int") {
         p.type = AnimatorParameterType::Int;
         if (def) {
-          if (!def->is_number_integer()) Fail(field + ".default", "expected an integer");
+          if (!def->is_number_integer() || def->get<int64_t>() < INT32_MIN || def->get<int64_t>() > INT32_MAX)
+            Fail(field + ".default", "expected an integer");
           p.defaultInt = def->get<int>();
         }
       } else if (type == "bool") {
@@ -288,7 +290,8 @@ class ControllerParser {
       Fail(field, "write \"" + name + "\" or \"!" + name + "\" for a bool or trigger");
     char* end = nullptr;
     const double value = std::strtod(rhs.c_str(), &end);
-    if (rhs.empty() || end != rhs.c_str() + rhs.size() || !std::isfinite(value)) Fail(field, "expected a number after " + op);
+    if (rhs.empty() || end != rhs.c_str() + rhs.size() || !std::isfinite(value) || std::fabs(value) > 1e9)
+      Fail(field, "expected a number after " + op);
     c.threshold = static_cast<float>(value);
     if (op == ">") c.mode = AnimatorCondition::Mode::Greater;
     if (op == "<") c.mode = AnimatorCondition::Mode::Less;

@@ -274,6 +274,9 @@ TEST_F(AnimatorTest, ControllerSwapResetsStatesAndParameters) {
   world.StepSeconds(0.5);
   ASSERT_TRUE(Current().IsName("Move"));
   auto base = animator->controller();
+  animator->SetController(base);  // the one running: nothing changes
+  EXPECT_TRUE(Current().IsName("Move"));
+  EXPECT_EQ(animator->GetInteger("Mode"), 2);
   animator->SetController(Load(kOther));
   EXPECT_EQ(animator->layerCount(), 1);
   world.Step();
