@@ -318,7 +318,8 @@ KAGE_REGISTER(NavMeshAgent, Behaviour) {
       .Field("autoBraking", &NavMeshAgent::autoBraking)
       .Field("updateRotation", &NavMeshAgent::updateRotation)
       .Property("isStopped", &NavMeshAgent::isStopped, &NavMeshAgent::SetStopped)
-      .Property("destination", &NavMeshAgent::destination, &NavMeshAgent::SetDestination)
+      // Read-only, so copies made by Instantiate start without a path.
+      .ReadOnly("destination", &NavMeshAgent::destination)
       .ReadOnly("remainingDistance", &NavMeshAgent::remainingDistance)
       .ReadOnly("hasPath", &NavMeshAgent::hasPath)
       .ReadOnly("pathPending", &NavMeshAgent::pathPending)

@@ -265,8 +265,17 @@ TEST_F(NavAgentTest, ReachableThroughTheTypeRegistry) {
   ASSERT_TRUE(TypeRegistry::GetField(*a, "hasPath", v, err));
   EXPECT_TRUE(v.b);
   world.Step(60);
-  EXPECT_NEAR(a->remainingDistance(), 10.0f - 2.0f + 2.0f * 2.0f / (2.0f * 8.0f),
-              0.05f);  // one second at 2 m/s after the ramp
+  // One second at 2 m/s, less what the speed-up ramp lost.
+  EXPECT_NEAR(a->remainingDistance(), 10.0f - 2.0f + 2.0f * 2.0f / (2.0f * 8.0f), 0.05f);
+
+  // A copy takes the settings but not the walk.
+  GameObject* copy = Instantiate(*a->gameObject(), Vec3(5, 0, 5), Quat(1, 0, 0, 0));
+  auto* twin = copy->GetComponent<NavMeshAgent>();
+  ASSERT_NE(twin, nullptr);
+  EXPECT_FLOAT_EQ(twin->speed, 2.0f);
+  world.Step(30);
+  EXPECT_FALSE(twin->hasPath());
+  EXPECT_EQ(copy->transform()->position(), Vec3(5, 0, 5));
 }
 
 }  // namespace
