@@ -77,7 +77,7 @@ void AnimationSystem::Animate(float dt) {
   for (size_t i = 0; i < animators; ++i) {
     Animator* a = animators_[i];
     if (!a) continue;
-    a->Update(a->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime : dt);
+    a->Step(a->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime : dt);
   }
   const size_t animations = animations_.size();
   for (size_t i = 0; i < animations; ++i)

@@ -125,7 +125,7 @@ class Animator : public Behaviour {
   Transform* GetBoneTransform(HumanBodyBones bone) const;
 
   // One update by dt seconds (times speed): what the animation system does each frame.
-  void Update(float dt);
+  void Step(float dt);
   // Forgets the bones found so far and the rest pose (after rebuilding a skeleton).
   void Rebind();
 

@@ -33,7 +33,7 @@ float ClipSeconds(const AnimationClip& clip, float normalized, bool loop) {
 
 }  // namespace
 
-void Animator::Update(float dt) {
+void Animator::Step(float dt) {
   deltaPosition_ = Vec3(0.0f);
   deltaRotation_ = Quat(1, 0, 0, 0);
   lastDelta_ = 0.0f;

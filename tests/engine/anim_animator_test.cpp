@@ -345,7 +345,7 @@ TEST_F(AnimatorTest, ClipEventsFireOncePerPass) {
   // A frame long enough to wrap the loop twice still fires each pass once.
   world.Step(1, 2.0);
   EXPECT_EQ(probe->steps.size(), 3u);  // the frame clamp keeps a step to 0.1 s
-  animator->Update(2.0f);
+  animator->Step(2.0f);
   EXPECT_EQ(probe->steps.size(), 5u);
 }
 
