@@ -68,7 +68,8 @@ size_t AnimationSystem::animatorCount() const {
 }
 
 size_t AnimationSystem::animationCount() const {
-  return static_cast<size_t>(std::count_if(animations_.begin(), animations_.end(), [](auto* a) { return a != nullptr; }));
+  return static_cast<size_t>(
+      std::count_if(animations_.begin(), animations_.end(), [](auto* a) { return a != nullptr; }));
 }
 
 void AnimationSystem::Animate(float dt) {

@@ -17,7 +17,9 @@ bool AnimatorStateInfo::IsName(std::string_view name) const {
   return fullPathHash != 0 && (h == nameHash || h == pathHash || h == fullPathHash);
 }
 
-bool AnimatorStateInfo::IsTag(std::string_view tag) const { return fullPathHash != 0 && AnimatorStringToHash(tag) == tagHash; }
+bool AnimatorStateInfo::IsTag(std::string_view tag) const {
+  return fullPathHash != 0 && AnimatorStringToHash(tag) == tagHash;
+}
 
 Animator::Animator() : events_(std::make_unique<ClipEffects>()) {
   SetHooks(kHookNone);
@@ -76,7 +78,8 @@ void Animator::Rebind() {
 
 void Animator::Bind() {
   if (binding_.root() != transform()) binding_.Reset(transform());
-  for (int b = 0; b < kHumanBoneCount; ++b) humanBones_[b] = binding_.Bind(HumanBoneName(static_cast<HumanBodyBones>(b)));
+  for (int b = 0; b < kHumanBoneCount; ++b)
+    humanBones_[b] = binding_.Bind(HumanBoneName(static_cast<HumanBodyBones>(b)));
   clipTracks_.clear();
   if (controller_)
     for (const auto& clip : controller_->clips) clipTracks_.push_back(binding_.BindClip(*clip));
@@ -100,7 +103,8 @@ Transform* Animator::GetBoneTransform(HumanBodyBones bone) const {
 const AnimatorParameter* Animator::Param(std::string_view name, AnimatorParameterType type, int& index) const {
   index = controller_ ? controller_->FindParameter(name) : -1;
   const AnimatorParameter* p = index >= 0 ? &controller_->parameters[static_cast<size_t>(index)] : nullptr;
-  const bool fits = p && (p->type == type || (type == AnimatorParameterType::Bool && p->type == AnimatorParameterType::Trigger));
+  const bool fits =
+      p && (p->type == type || (type == AnimatorParameterType::Bool && p->type == AnimatorParameterType::Trigger));
   if (fits && static_cast<size_t>(index) < values_.size()) return p;
   if (std::find(warned_.begin(), warned_.end(), name) == warned_.end()) {
     warned_.emplace_back(name);
@@ -172,7 +176,9 @@ void Animator::ResetTrigger(std::string_view name) {
   if (Param(name, AnimatorParameterType::Trigger, i)) values_[static_cast<size_t>(i)].b = false;
 }
 
-bool Animator::HasParameter(std::string_view name) const { return controller_ && controller_->FindParameter(name) >= 0; }
+bool Animator::HasParameter(std::string_view name) const {
+  return controller_ && controller_->FindParameter(name) >= 0;
+}
 
 // ---- layers and states -----------------------------------------------------
 
@@ -227,12 +233,15 @@ bool Animator::IsInTransition(int layer) const {
   return layer >= 0 && layer < layerCount() && layers_[static_cast<size_t>(layer)].next.state >= 0;
 }
 
-void Animator::Play(std::string_view state, int layer, float normalizedTime) { CrossFade(state, 0.0f, layer, normalizedTime); }
+void Animator::Play(std::string_view state, int layer, float normalizedTime) {
+  CrossFade(state, 0.0f, layer, normalizedTime);
+}
 
 void Animator::CrossFade(std::string_view state, float duration, int layer, float normalizedTime) {
   const int s = controller_ ? controller_->FindState(layer, state) : -1;
   if (s < 0) {
-    Log::Warning("{}: Animator has no state \"{}\" in layer {}", gameObject() ? gameObject()->Path() : "", state, layer);
+    Log::Warning("{}: Animator has no state \"{}\" in layer {}", gameObject() ? gameObject()->Path() : "", state,
+                 layer);
     return;
   }
   AnimatorTransition t;

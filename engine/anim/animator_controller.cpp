@@ -38,11 +38,16 @@ int AnimatorController::FindState(int layer, std::string_view name) const {
 }
 
 float AnimatorController::MotionLength(const AnimatorMotion& motion, const float* weights) const {
-  auto clipLength = [&](int c) { return c >= 0 && c < static_cast<int>(clips.size()) ? clips[static_cast<size_t>(c)]->length : 1.0f; };
+  auto clipLength = [&](int c) {
+    return c >= 0 && c < static_cast<int>(clips.size()) ? clips[static_cast<size_t>(c)]->length : 1.0f;
+  };
   switch (motion.kind) {
-    case AnimatorMotion::Kind::Empty: return 1.0f;
-    case AnimatorMotion::Kind::Clip: return clipLength(motion.clip);
-    default: break;
+    case AnimatorMotion::Kind::Empty:
+      return 1.0f;
+    case AnimatorMotion::Kind::Clip:
+      return clipLength(motion.clip);
+    default:
+      break;
   }
   if (motion.children.empty()) return 1.0f;
   float sum = 0.0f, total = 0.0f;

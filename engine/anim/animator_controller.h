@@ -61,8 +61,8 @@ struct AnimatorMotion {
 };
 
 struct AnimatorState {
-  std::string name;      // short name: "Punch1"
-  std::string path;      // inside its layer: "PunchCombo.Punch1"
+  std::string name;  // short name: "Punch1"
+  std::string path;  // inside its layer: "PunchCombo.Punch1"
   std::string tag;
   int nameHash = 0;      // of name
   int pathHash = 0;      // of path

@@ -168,12 +168,24 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
     const float x = isInt ? static_cast<float>(v.i) : v.f;
     bool ok = false;
     switch (c.mode) {
-      case Mode::If: ok = v.b; break;
-      case Mode::IfNot: ok = !v.b; break;
-      case Mode::Greater: ok = x > c.threshold; break;
-      case Mode::Less: ok = x < c.threshold; break;
-      case Mode::Equals: ok = v.i == static_cast<int>(c.threshold); break;
-      case Mode::NotEqual: ok = v.i != static_cast<int>(c.threshold); break;
+      case Mode::If:
+        ok = v.b;
+        break;
+      case Mode::IfNot:
+        ok = !v.b;
+        break;
+      case Mode::Greater:
+        ok = x > c.threshold;
+        break;
+      case Mode::Less:
+        ok = x < c.threshold;
+        break;
+      case Mode::Equals:
+        ok = v.i == static_cast<int>(c.threshold);
+        break;
+      case Mode::NotEqual:
+        ok = v.i != static_cast<int>(c.threshold);
+        break;
     }
     if (!ok) return false;
   }
@@ -214,9 +226,13 @@ void Animator::StartTransition(int layer, const AnimatorTransition& t) {
 void Animator::BlendWeights(const AnimatorMotion& m, std::vector<float>& out) const {
   out.clear();
   switch (m.kind) {
-    case AnimatorMotion::Kind::Empty: return;
-    case AnimatorMotion::Kind::Clip: out.push_back(1.0f); return;
-    default: break;
+    case AnimatorMotion::Kind::Empty:
+      return;
+    case AnimatorMotion::Kind::Clip:
+      out.push_back(1.0f);
+      return;
+    default:
+      break;
   }
   const size_t n = m.children.size();
   out.assign(n, 0.0f);
@@ -289,7 +305,8 @@ void Animator::SamplePose() {
         if (p.weights[i] <= 0.0f) continue;
         const int c = s.motion.kind == AnimatorMotion::Kind::Clip ? s.motion.clip : s.motion.children[i].clip;
         const AnimationClip& clip = *controller_->clips[static_cast<size_t>(c)];
-        blender_.AddClip(clip, clipTracks_[static_cast<size_t>(c)], ClipSeconds(clip, p.time, s.loop), w * p.weights[i]);
+        blender_.AddClip(clip, clipTracks_[static_cast<size_t>(c)], ClipSeconds(clip, p.time, s.loop),
+                         w * p.weights[i]);
       }
     };
     add(L.current, 1.0f - fade);

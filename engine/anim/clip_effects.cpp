@@ -22,8 +22,7 @@ void ClipEffects::CollectEvents(const std::shared_ptr<AnimationClip>& clip, floa
     for (size_t i = 0; i < clip->events.size(); ++i) {
       const float t = clip->events[i].time / len;
       // A one-shot clip stops at its end, so the last instant is part of its last update.
-      if ((t >= from && t < end) || (end >= 1.0f && from < 1.0f && t >= 1.0f))
-        pending_.push_back({clip, i});
+      if ((t >= from && t < end) || (end >= 1.0f && from < 1.0f && t >= 1.0f)) pending_.push_back({clip, i});
     }
     return;
   }
@@ -74,7 +73,7 @@ void ClipEffects::Dispatch(GameObject& target) {
 
 void ClipEffects::ApplyProperties(const AnimationClip& clip, float t, Transform& root) {
   for (const auto& tr : clip.properties) {
-    Transform* target = tr.path.empty() ? &root
+    Transform* target = tr.path.empty()                          ? &root
                         : tr.path.find('/') != std::string::npos ? root.Find(tr.path)
                                                                  : BoneBinding::FindBelow(&root, tr.path);
     if (!target) {

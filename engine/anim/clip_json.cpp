@@ -81,8 +81,8 @@ class ClipParser {
 
   void Parse(const json& doc, AnimationClip& clip) {
     if (!doc.is_object()) Fail("/", "a clip must be a JSON object");
-    static const char* kKeys[] = {"name", "length", "loop", "curve", "poses", "keys",
-                                  "tracks", "rootMotion", "events", "properties"};
+    static const char* kKeys[] = {"name", "length", "loop",       "curve",  "poses",
+                                  "keys", "tracks", "rootMotion", "events", "properties"};
     for (auto it = doc.begin(); it != doc.end(); ++it) {
       bool known = false;
       for (const char* k : kKeys) known = known || it.key() == k;
@@ -258,12 +258,17 @@ class ClipParser {
 
   Value Argument(const json& v, const std::string& field) const {
     switch (v.type()) {
-      case json::value_t::boolean: return Value::Bool(v.get<bool>());
+      case json::value_t::boolean:
+        return Value::Bool(v.get<bool>());
       case json::value_t::number_integer:
-      case json::value_t::number_unsigned: return Value::Int(v.get<int64_t>());
-      case json::value_t::number_float: return Value::Float(Number(v, field));
-      case json::value_t::string: return Value::String(v.get<std::string>());
-      default: Fail(field, "expected a number, a bool or a string");
+      case json::value_t::number_unsigned:
+        return Value::Int(v.get<int64_t>());
+      case json::value_t::number_float:
+        return Value::Float(Number(v, field));
+      case json::value_t::string:
+        return Value::String(v.get<std::string>());
+      default:
+        Fail(field, "expected a number, a bool or a string");
     }
   }
 
@@ -294,7 +299,8 @@ class ClipParser {
         const TypeInfo* type = TypeRegistry::Find(tr.component);
         if (!type) Fail(field + ".component", "unknown component type \"" + tr.component + "\"");
         const FieldInfo* f = type->FindField(tr.field);
-        if (!f || f->readOnly) Fail(field + ".field", "\"" + tr.field + "\" is not a writable field of " + tr.component);
+        if (!f || f->readOnly)
+          Fail(field + ".field", "\"" + tr.field + "\" is not a writable field of " + tr.component);
         const std::string& tn = f->typeName;
         if (tn == "bool") {
           tr.kind = Kind::Step;
@@ -334,7 +340,8 @@ class ClipParser {
   void ReadRoot(const json& r, AnimationClip& clip) {
     if (!r.is_object()) Fail("rootMotion", "expected {\"velocity\", \"turn\"} or {\"keys\"}");
     for (auto it = r.begin(); it != r.end(); ++it)
-      if (it.key() != "velocity" && it.key() != "turn" && it.key() != "keys") Fail("rootMotion." + it.key(), "unknown key");
+      if (it.key() != "velocity" && it.key() != "turn" && it.key() != "keys")
+        Fail("rootMotion." + it.key(), "unknown key");
     if (r.contains("keys")) {
       if (r.contains("velocity") || r.contains("turn")) Fail("rootMotion", "give either keys or velocity and turn");
       const json& keys = r["keys"];
@@ -375,7 +382,8 @@ class ClipParser {
 std::string ClipName(const std::string& label) {
   std::string stem = std::filesystem::path(label).filename().string();
   for (const char* suffix : {".json", ".clip"})
-    if (stem.size() > std::strlen(suffix) && stem.compare(stem.size() - std::strlen(suffix), std::string::npos, suffix) == 0)
+    if (stem.size() > std::strlen(suffix) &&
+        stem.compare(stem.size() - std::strlen(suffix), std::string::npos, suffix) == 0)
       stem.resize(stem.size() - std::strlen(suffix));
   return stem;
 }
@@ -415,7 +423,8 @@ std::shared_ptr<AnimationClip> AnimationClip::LoadFromFile(const std::filesystem
   ss << in.rdbuf();
   std::error_code ec;
   auto rel = std::filesystem::relative(file, Assets::Root(), ec);
-  const std::string label = ec || rel.empty() || rel.native().rfind("..", 0) == 0 ? file.filename().string() : rel.string();
+  const std::string label =
+      ec || rel.empty() || rel.native().rfind("..", 0) == 0 ? file.filename().string() : rel.string();
   return LoadFromText(ss.str(), label, error);
 }
 

@@ -173,8 +173,8 @@ class ControllerParser {
       m.parameterY = Parameter(String(v.contains("y") ? v["y"] : json(), field + ".y"), field + ".y", true);
     } else {
       CheckKeys(v, field, {"parameter", "motions"});
-      m.parameterX =
-          Parameter(String(v.contains("parameter") ? v["parameter"] : json(), field + ".parameter"), field + ".parameter", true);
+      m.parameterX = Parameter(String(v.contains("parameter") ? v["parameter"] : json(), field + ".parameter"),
+                               field + ".parameter", true);
     }
     auto motions = v.find("motions");
     if (motions == v.end() || !motions->is_array() || motions->empty()) Fail(field + ".motions", "expected a list");
@@ -230,7 +230,8 @@ class ControllerParser {
     if (motions > 1) Fail(field, "give one of clip, blend1d and blend2d");
     if (s.contains("speed")) st.speed = Number(s["speed"], field + ".speed");
     if (s.contains("speedParameter"))
-      st.speedParameter = Parameter(String(s["speedParameter"], field + ".speedParameter"), field + ".speedParameter", true);
+      st.speedParameter =
+          Parameter(String(s["speedParameter"], field + ".speedParameter"), field + ".speedParameter", true);
     const int firstClip = st.motion.kind == AnimatorMotion::Kind::Clip ? st.motion.clip
                           : st.motion.children.empty()                 ? -1
                                                                        : st.motion.children.front().clip;
@@ -297,8 +298,7 @@ class ControllerParser {
     if (op == "<") c.mode = AnimatorCondition::Mode::Less;
     if (op == "==") c.mode = AnimatorCondition::Mode::Equals;
     if (op == "!=") c.mode = AnimatorCondition::Mode::NotEqual;
-    if (type == AnimatorParameterType::Float && (op == "==" || op == "!="))
-      Fail(field, "compare a float with > or <");
+    if (type == AnimatorParameterType::Float && (op == "==" || op == "!=")) Fail(field, "compare a float with > or <");
     if (type == AnimatorParameterType::Int && c.threshold != std::floor(c.threshold))
       Fail(field, "compare an int with an integer");
     return c;
@@ -341,8 +341,9 @@ class ControllerParser {
     }
     for (const auto& name : from) {
       AnimatorTransition copy = tr;
-      const bool any = name == "any" && layer.states.end() == std::find_if(layer.states.begin(), layer.states.end(),
-                                                                          [](const auto& s) { return s.path == "any"; });
+      const bool any =
+          name == "any" && layer.states.end() == std::find_if(layer.states.begin(), layer.states.end(),
+                                                              [](const auto& s) { return s.path == "any"; });
       copy.from = any ? -1 : Resolve(layer, name, field + ".from", false);
       const int index = static_cast<int>(layer.transitions.size());
       if (any)
@@ -365,7 +366,8 @@ class ControllerParser {
     if (l.contains("ikPass")) layer.ikPass = Bool(l["ikPass"], lf + ".ikPass");
     auto states = l.find("states");
     if (states == l.end() || !states->is_array() || states->empty()) Fail(lf + ".states", "expected a list of states");
-    for (size_t i = 0; i < states->size(); ++i) ReadState((*states)[i], lf + ".states[" + std::to_string(i) + "]", layer);
+    for (size_t i = 0; i < states->size(); ++i)
+      ReadState((*states)[i], lf + ".states[" + std::to_string(i) + "]", layer);
 
     // Every dotted prefix is a sub-machine, entered at its first state unless told otherwise.
     machineEntry_.clear();
@@ -382,7 +384,8 @@ class ControllerParser {
         CheckKeys(*m, mf, {"entry"});
         if (m->contains("entry")) {
           std::string entry = String((*m)["entry"], mf + ".entry");
-          int s = Resolve(layer, entry.rfind(m.key() + ".", 0) == 0 ? entry : m.key() + "." + entry, mf + ".entry", false);
+          int s =
+              Resolve(layer, entry.rfind(m.key() + ".", 0) == 0 ? entry : m.key() + "." + entry, mf + ".entry", false);
           machineEntry_[m.key()] = s;
         }
       }
@@ -390,7 +393,8 @@ class ControllerParser {
     layer.entry = l.contains("entry") ? Resolve(layer, String(l["entry"], lf + ".entry"), lf + ".entry", true) : 0;
     if (auto it = l.find("transitions"); it != l.end()) {
       if (!it->is_array()) Fail(lf + ".transitions", "expected a list");
-      for (size_t i = 0; i < it->size(); ++i) ReadTransition((*it)[i], lf + ".transitions[" + std::to_string(i) + "]", layer);
+      for (size_t i = 0; i < it->size(); ++i)
+        ReadTransition((*it)[i], lf + ".transitions[" + std::to_string(i) + "]", layer);
     }
     c_.layers.push_back(std::move(layer));
   }
@@ -431,7 +435,8 @@ std::shared_ptr<AnimatorController> AnimatorController::LoadFromFile(const std::
   ss << in.rdbuf();
   std::error_code ec;
   auto rel = std::filesystem::relative(file, Assets::Root(), ec);
-  const std::string label = ec || rel.empty() || rel.native().rfind("..", 0) == 0 ? file.filename().string() : rel.string();
+  const std::string label =
+      ec || rel.empty() || rel.native().rfind("..", 0) == 0 ? file.filename().string() : rel.string();
   return LoadFromText(ss.str(), label, error);
 }
 

@@ -69,7 +69,8 @@ void IKSolver::LookAtTarget(Transform* spine, Transform* chest, Transform* neck,
     const float off = AngleBetween(start, want);
     if (off > maxAngle) {
       if (maxAngle <= 1e-5f) return;
-      const Vec3 axis = glm::length(glm::cross(start, want)) > 1e-6f ? glm::cross(start, want) : AnyPerpendicular(start);
+      const Vec3 axis =
+          glm::length(glm::cross(start, want)) > 1e-6f ? glm::cross(start, want) : AnyPerpendicular(start);
       want = glm::angleAxis(maxAngle, math::Normalize(axis)) * math::Normalize(start);
     }
     const Vec3 now = eye->rotation() * math::kForward;

@@ -294,7 +294,7 @@ TEST_F(AnimatorTest, ControllerSwapResetsStatesAndParameters) {
 TEST_F(AnimatorTest, RootMotionMovesTheObjectAlongItsFacing) {
   animator->applyRootMotion = true;
   hero->transform()->SetRotation(math::Euler(0, 90, 0));  // facing +X
-  animator->SetFloat("Speed", 0.5f);                        // walk only: 1.5 m/s
+  animator->SetFloat("Speed", 0.5f);                      // walk only: 1.5 m/s
   world.StepSeconds(0.5);
   ASSERT_FALSE(animator->IsInTransition(0));
   Vec3 start = hero->transform()->position();

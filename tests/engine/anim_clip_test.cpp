@@ -152,7 +152,8 @@ TEST(AnimController, BadControllersAreErrorsNamingFileAndField) {
        "layers[0](Base).transitions[0].conditions[0]: unknown parameter \"Jumpp\""},
       {make("\"X\": \"float\"", ab, R"({"from": "A", "to": "C", "conditions": ["X > 1"]})"), ".to: no state \"C\""},
       {make("", ab, R"({"from": "A", "to": "B"})"), "needs conditions or an exit time"},
-      {make("\"X\": \"float\"", ab, R"({"from": "A", "to": "B", "conditions": ["X == 1"]})"), "compare a float with > or <"},
+      {make("\"X\": \"float\"", ab, R"({"from": "A", "to": "B", "conditions": ["X == 1"]})"),
+       "compare a float with > or <"},
       {make("\"X\": \"int\"", ab, R"({"from": "A", "to": "B", "conditions": ["X"]})"), "needs a comparison"},
       {make("\"T\": \"trigger\"", ab, R"({"from": "A", "to": "B", "conditions": ["!T"]})"), "cannot be negated"},
       {make("\"X\": \"vector\"", ab, ""), "parameters.X: type must be"},
@@ -180,7 +181,8 @@ TEST(AnimController, StatesResolveByPathShortNameAndSubMachine) {
       {"name": "Combo.Hit1", "clip": {"length": 0.5, "keys": [{"t": 0, "bones": {"hips": [1, 0, 0]}}]}},
       {"name": "Combo.Hit2", "clip": {"length": 0.5, "keys": [{"t": 0, "bones": {"hips": [2, 0, 0]}}]}}],
       "transitions": [{"from": "Hit1", "to": "Combo.Hit2", "conditions": ["Go"]}, {"from": "any", "to": "exit", "conditions": ["!Go"]}]}]
-  })", "x.json", err);
+  })",
+                                            "x.json", err);
   ASSERT_TRUE(c) << err;
   EXPECT_EQ(c->layers[0].entry, 1);
   EXPECT_EQ(c->FindState(0, "Hit2"), 2);

@@ -107,8 +107,8 @@ TEST_F(IKTest, TwoBoneReachesReachableTargetsAndKneesBendForward) {
   Transform* lower = B(HumanBodyBones::LeftLowerLeg);
   Transform* foot = B(HumanBodyBones::LeftFoot);
   ASSERT_TRUE(upper && lower && foot);
-  const Vec3 targets[] = {{-0.1f, 0.3f, 0.2f}, {-0.25f, 0.2f, -0.1f}, {-0.1f, 0.15f, 0.0f}, {0.0f, 0.6f, 0.35f},
-                          {-0.1f, 0.09f, 0.0f}};
+  const Vec3 targets[] = {
+      {-0.1f, 0.3f, 0.2f}, {-0.25f, 0.2f, -0.1f}, {-0.1f, 0.15f, 0.0f}, {0.0f, 0.6f, 0.35f}, {-0.1f, 0.09f, 0.0f}};
   for (const Vec3& target : targets) {
     upper->SetLocalRotation(Quat(1, 0, 0, 0));
     lower->SetLocalRotation(Quat(1, 0, 0, 0));

@@ -98,7 +98,8 @@ TEST_F(MannequinTest, RagdollLiesDormantUntilSwitchedOn) {
   for (Rigidbody* rb : bodies) {
     EXPECT_TRUE(rb->isKinematic()) << rb->gameObject()->name;
     EXPECT_FALSE(rb->IsEnabled()) << rb->gameObject()->name;
-    for (Collider* c : rb->gameObject()->GetComponents<Collider>()) EXPECT_FALSE(c->IsEnabled()) << rb->gameObject()->name;
+    for (Collider* c : rb->gameObject()->GetComponents<Collider>())
+      EXPECT_FALSE(c->IsEnabled()) << rb->gameObject()->name;
   }
   Transform* hips = Bone(HumanBodyBones::Hips);
   world.StepSeconds(0.3);
@@ -140,7 +141,8 @@ TEST_F(MannequinTest, HeroLocomotionRunsWalksAndStandsOnItsFeet) {
     float axisY;
     float speed;  // metres per second of root motion
   };
-  for (const Case& c : {Case{false, 1.0f, 5.0f}, Case{true, 1.0f, 1.5f}, Case{false, 0.35f, 1.5f}, Case{false, -1.0f, -3.0f}}) {
+  for (const Case& c :
+       {Case{false, 1.0f, 5.0f}, Case{true, 1.0f, 1.5f}, Case{false, 0.35f, 1.5f}, Case{false, -1.0f, -3.0f}}) {
     a->SetBool("Walking", c.walking);
     a->SetFloat("AxisY", c.axisY);
     world.StepSeconds(0.5);  // settle any cross-fade
