@@ -17,6 +17,7 @@ namespace {
 std::vector<std::string> Files(const std::string& folder) {
   std::vector<std::string> out;
   for (const auto& e : std::filesystem::directory_iterator(test::TestWorld::SourceDir() + "/assets/" + folder)) {
+    if (!e.is_regular_file()) continue;
     std::ifstream in(e.path(), std::ios::binary);
     std::ostringstream ss;
     ss << in.rdbuf();
@@ -48,6 +49,8 @@ TEST(FuzzCorpus, LoadersSurviveShippedAndDamagedData) {
   test::TestWorld tw;
   Feed(fuzz::SceneLoader, Files("scenes"));
   Feed(fuzz::TemplateLoader, Files("templates"));
+  Feed(fuzz::ControllerLoader, Files("anim"));
+  Feed(fuzz::ClipLoader, Files("anim/locomotion"));
   Feed(fuzz::Prefs, {R"({"checksum":"0","format":1,"values":{}})", R"({"format":1,"values":{"a":1}})", "\x00\xff{"});
 }
 

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "engine/anim/animation_clip.h"
+#include "engine/anim/animator_controller.h"
 #include "engine/assets/scene_loader.h"
 #include "engine/assets/template.h"
 #include "engine/core/log.h"
@@ -63,6 +65,22 @@ int Prefs(const uint8_t* data, size_t size) {
   if (!store.Save()) __builtin_trap();
   KeyValueStore again(dir);
   if (again.Values() != values) __builtin_trap();
+  return 0;
+}
+
+int ControllerLoader(const uint8_t* data, size_t size) {
+  Quiet();
+  std::string error;
+  auto c = AnimatorController::LoadFromText(Text(data, size), "fuzz.controller.json", error);
+  if (!c && error.empty()) __builtin_trap();
+  return 0;
+}
+
+int ClipLoader(const uint8_t* data, size_t size) {
+  Quiet();
+  std::string error;
+  auto c = AnimationClip::LoadFromText(Text(data, size), "fuzz.clip.json", error);
+  if (!c && error.empty()) __builtin_trap();
   return 0;
 }
 

@@ -9,5 +9,7 @@ namespace kage::fuzz {
 int SceneLoader(const uint8_t* data, size_t size);
 int TemplateLoader(const uint8_t* data, size_t size);
 int Prefs(const uint8_t* data, size_t size);
+int ControllerLoader(const uint8_t* data, size_t size);
+int ClipLoader(const uint8_t* data, size_t size);
 
 }  // namespace kage::fuzz
