@@ -8,8 +8,8 @@ namespace {
 
 // Segments around the vertical axis and rings pole to pole (even, so a
 // capsule splits at its equator), per level of detail.
-constexpr int kSegments[kPrimitiveLods] = {16, 10, 6};
-constexpr int kRings[kPrimitiveLods] = {10, 6, 4};
+constexpr int kSegments[kPrimitiveLods] = {16, 10, 6, 4};
+constexpr int kRings[kPrimitiveLods] = {10, 6, 4, 2};
 
 struct Ring {
   float y;
@@ -95,10 +95,23 @@ PrimitiveMesh Plane() {
   return m;
 }
 
-}  // namespace
+// Every triangle gets its own vertices carrying the face normal.
+PrimitiveMesh Flatten(const PrimitiveMesh& shared) {
+  PrimitiveMesh m;
+  for (size_t k = 0; k + 2 < shared.indices.size(); k += 3) {
+    PrimitiveVertex v[3] = {shared.vertices[shared.indices[k]], shared.vertices[shared.indices[k + 1]],
+                            shared.vertices[shared.indices[k + 2]]};
+    const Vec3 n = glm::normalize(glm::cross(Probe(v[1]) - Probe(v[0]), Probe(v[2]) - Probe(v[0])));
+    for (PrimitiveVertex& x : v) {
+      x.normal = n;
+      m.indices.push_back(static_cast<uint16_t>(m.vertices.size()));
+      m.vertices.push_back(x);
+    }
+  }
+  return m;
+}
 
-PrimitiveMesh BuildPrimitiveMesh(Primitive primitive, int lod) {
-  lod = std::clamp(lod, 0, kPrimitiveLods - 1);
+PrimitiveMesh Shared(Primitive primitive, int lod) {
   switch (primitive) {
     case Primitive::Box:
       return Box();
@@ -112,6 +125,12 @@ PrimitiveMesh BuildPrimitiveMesh(Primitive primitive, int lod) {
       return Plane();
   }
   return Box();
+}
+
+}  // namespace
+
+PrimitiveMesh BuildPrimitiveMesh(Primitive primitive, int lod) {
+  return Flatten(Shared(primitive, std::clamp(lod, 0, kPrimitiveLods - 1)));
 }
 
 Vec4 PrimitiveScale(Primitive primitive, const Vec3& size) {

@@ -17,9 +17,9 @@
 
 namespace kage {
 namespace {
-double ThreadCpuMs() {
+double CpuMs(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 }  // namespace
@@ -48,18 +48,25 @@ int RunRenderBench(Runtime& rt, const RenderBenchOptions& options, RenderBenchRe
     return 1;
   }
 
-  std::vector<double> ms, cpu;
+  RenderSystem::Timings sum;
+  std::vector<double> ms, mainCpu, allCpu;
   ms.reserve(static_cast<size_t>(std::max(options.frames, 1)));
-  cpu.reserve(ms.capacity());
+  mainCpu.reserve(ms.capacity());
+  allCpu.reserve(ms.capacity());
   for (int k = 0; k < options.frames; ++k) {
-    const double cpuStart = ThreadCpuMs();
+    const double mainStart = CpuMs(CLOCK_THREAD_CPUTIME_ID), allStart = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
     const auto start = std::chrono::steady_clock::now();
     frame();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    cpu.push_back(ThreadCpuMs() - cpuStart);
+    mainCpu.push_back(CpuMs(CLOCK_THREAD_CPUTIME_ID) - mainStart);
+    allCpu.push_back(CpuMs(CLOCK_PROCESS_CPUTIME_ID) - allStart);
+    sum.scene += renderer->timings().scene;
+    sum.effects += renderer->timings().effects;
+    sum.ui += renderer->timings().ui;
   }
   std::sort(ms.begin(), ms.end());
-  std::sort(cpu.begin(), cpu.end());
+  std::sort(mainCpu.begin(), mainCpu.end());
+  std::sort(allCpu.begin(), allCpu.end());
   RenderBenchResult r;
   r.frames = static_cast<int>(ms.size());
   if (!ms.empty()) {
@@ -75,9 +82,15 @@ int RunRenderBench(Runtime& rt, const RenderBenchOptions& options, RenderBenchRe
               s.renderers, s.drawn, s.shadowCasters, s.batches, s.triangles, renderer->particlesDrawn());
   std::printf("  frame time: median %.2f ms, p99 %.2f ms, worst %.2f ms (budget: median < 8, p99 < 16.7)\n", r.medianMs,
               r.p99Ms, r.worstMs);
-  // The main thread's own share (simulation, culling, GL calls and, on
-  // llvmpipe, vertex work); the rest is the rasteriser threads.
-  std::printf("  main thread CPU: median %.2f ms\n", cpu.empty() ? 0.0 : cpu[cpu.size() / 2]);
+  // CPU time per frame, which a busy machine does not inflate the way it
+  // does wall time: the main thread (simulation, culling, GL calls and, on
+  // llvmpipe, vertex work and binning) and all threads (rasterisers too).
+  auto median = [](const std::vector<double>& v) { return v.empty() ? 0.0 : v[v.size() / 2]; };
+  std::printf("  CPU per frame: main thread median %.2f ms, all threads median %.2f ms\n", median(mainCpu),
+              median(allCpu));
+  const double n = std::max(r.frames, 1);
+  std::printf("  issuing per frame (mean): scene %.2f ms, effects %.2f ms, UI %.2f ms in %d draws\n", sum.scene / n,
+              sum.effects / n, sum.ui / n, renderer->uiDrawCalls());
   std::printf("  %s\n", r.medianMs < 8.0 && r.p99Ms < 16.7 ? "within budget" : "OVER BUDGET");
   if (result) *result = r;
   return 0;

@@ -103,11 +103,18 @@ void RenderSystem::PresentFrame() {
   if (const Window* window = Window::Current()) SetSurfaceSize(window->width(), window->height());
   Camera::SetScreenSize(Vec2(static_cast<float>(width_), static_cast<float>(height_)));
 
+  using Clock = std::chrono::steady_clock;
+  auto since = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
+  timings_ = {};
   if (const Camera* cam = Camera::main()) {
     RenderView view = ViewOf(*cam, width_, height_);
     view.framebuffer = static_cast<unsigned>(framebuffer);
+    auto t = Clock::now();
     scene_.Render(view);
+    timings_.scene = since(t);
+    t = Clock::now();
     effects_.Render(view, Time::time);
+    timings_.effects = since(t);
   } else {
     const Color sky = RenderSettings::Current().skyColor;
     glViewport(0, 0, width_, height_);
@@ -115,7 +122,13 @@ void RenderSystem::PresentFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
 
-  if (const UiSystem* ui = UiSystem::Current()) ui_.Render(ui->drawList(), width_, height_);
+  const auto uiStart = Clock::now();
+  uiDrawCalls_ = 0;
+  if (const UiSystem* ui = UiSystem::Current()) {
+    ui_.Render(ui->drawList(), width_, height_);
+    uiDrawCalls_ = ui_.drawCalls();
+  }
+  timings_.ui = since(uiStart);
   if (overlayVisible_) {
     overlayList_.Clear();
     char detail[96];

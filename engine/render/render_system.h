@@ -40,6 +40,14 @@ class RenderSystem : public EngineSystem {
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
 
+  // Main-thread milliseconds spent issuing each part of the last frame (on
+  // llvmpipe this includes vertex work and binning; rasterising comes later).
+  struct Timings {
+    double scene = 0, effects = 0, ui = 0;
+  };
+  const Timings& timings() const { return timings_; }
+  int uiDrawCalls() const { return uiDrawCalls_; }
+
   const SceneStats& sceneStats() const { return scene_.stats(); }
   int particlesDrawn() const { return effects_.particlesDrawn(); }
   const FrameOverlay& overlay() const { return overlay_; }
@@ -62,6 +70,8 @@ class RenderSystem : public EngineSystem {
   FrameOverlay overlay_;
   UiDrawList overlayList_;
   std::chrono::steady_clock::time_point lastFrame_{};
+  Timings timings_;
+  int uiDrawCalls_ = 0;
   RenderSystem* previous_ = nullptr;
 };
 

@@ -19,8 +19,8 @@ namespace {
 constexpr int kPrimitiveCount = 5;
 // Round primitives narrower than these many pixels use coarser meshes;
 // anything under kCullPixels is not drawn at all. llvmpipe pays per triangle.
-constexpr float kLodPixels[kPrimitiveLods - 1] = {100.0f, 28.0f};
-constexpr float kCullPixels = 1.5f;
+constexpr float kLodPixels[kPrimitiveLods - 1] = {100.0f, 28.0f, 10.0f};
+constexpr float kCullPixels = 3.0f;
 constexpr float kShadowDepthReach = 120.0f;  // metres before and behind the shadow box along the sun
 
 uint64_t DepthKey(float depth, float farClip) {
@@ -62,6 +62,9 @@ bool SceneRenderer::Init(std::string& error) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, sizeof(PrimitiveVertex),
                           reinterpret_cast<const void*>(offsetof(PrimitiveVertex, cap)));
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 3, GL_FLOAT, GL_FALSE, sizeof(PrimitiveVertex),
+                          reinterpret_cast<const void*>(offsetof(PrimitiveVertex, normal)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
                  data.indices.data(), GL_STATIC_DRAW);
@@ -69,20 +72,23 @@ bool SceneRenderer::Init(std::string& error) {
   }
   glBindVertexArray(0);
 
-  glGenTextures(1, &shadowTexture_);
-  glGenFramebuffers(1, &shadowFbo_);
-  if (!ResizeShadowMap(1024)) {
-    error = "the shadow map framebuffer is incomplete";
-    return false;
+  for (ShadowMap& map : shadows_) {
+    glGenTextures(1, &map.texture);
+    glGenFramebuffers(1, &map.fbo);
+    if (!ResizeShadowMap(map, 1024)) {
+      error = "the shadow map framebuffer is incomplete";
+      return false;
+    }
   }
   ready_ = true;
   return true;
 }
 
-bool SceneRenderer::ResizeShadowMap(int size) {
-  if (size == shadowSize_) return true;
-  shadowSize_ = size;
-  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+bool SceneRenderer::ResizeShadowMap(ShadowMap& map, int size) {
+  if (size == map.size) return true;
+  map.size = size;
+  map.valid = false;
+  glBindTexture(GL_TEXTURE_2D, map.texture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -90,8 +96,8 @@ bool SceneRenderer::ResizeShadowMap(int size) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.texture, 0);
   const GLenum none = GL_NONE;
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
@@ -110,10 +116,12 @@ void SceneRenderer::Release() {
     m = Mesh{};
   }
   glDeleteBuffers(1, &instanceBuffer_);
-  glDeleteFramebuffers(1, &shadowFbo_);
-  glDeleteTextures(1, &shadowTexture_);
-  instanceBuffer_ = shadowFbo_ = shadowTexture_ = 0;
-  shadowSize_ = 0;
+  for (ShadowMap& map : shadows_) {
+    glDeleteFramebuffers(1, &map.fbo);
+    glDeleteTextures(1, &map.texture);
+    map = ShadowMap{};
+  }
+  instanceBuffer_ = 0;
   instanceCapacity_ = 0;
   sceneProgram_.Release();
   shadowProgram_.Release();
@@ -179,9 +187,13 @@ void SceneRenderer::Collect(const RenderView& view, const Sun& sun) {
     inst.scale = PrimitiveScale(r->primitive, r->size);
     inst.color = Vec4(r->color.r, r->color.g, r->color.b, std::min(r->color.a, 1.0f));
     const int prim = std::clamp(static_cast<int>(r->primitive), 0, kPrimitiveCount - 1);
+    // Roundness shows across the diameter, whatever the length.
     int lod = 0;
-    if (r->primitive != Primitive::Box && r->primitive != Primitive::Plane)
-      while (lod < kPrimitiveLods - 1 && pixels < kLodPixels[lod]) ++lod;
+    if (r->primitive != Primitive::Box && r->primitive != Primitive::Plane) {
+      const float diameter = std::abs(r->size.x) * std::max(glm::length(Vec3(m[0])), glm::length(Vec3(m[2])));
+      const float round = depth > 1e-3f ? diameter * pixelsPerMetre / depth : 1e9f;
+      while (lod < kPrimitiveLods - 1 && round < kLodPixels[lod]) ++lod;
+    }
     const auto mesh = static_cast<uint8_t>(prim * kPrimitiveLods + lod);
     if (visible) {
       if (inst.color.w < 0.999f)
@@ -251,19 +263,33 @@ void SceneRenderer::Render(const RenderView& view) {
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
-  if (sun.shadows && ResizeShadowMap(sun.resolution)) {
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, shadowSize_, shadowSize_);
+  // Two shadow maps: this frame renders one for the next frame and samples the
+  // other, drawn last frame. llvmpipe would otherwise hold the lit pass back
+  // until the shadow map is rasterised; shadows lag by one frame instead.
+  ShadowMap& target = shadows_[shadowNext_];
+  const ShadowMap& source = shadows_[1 - shadowNext_];
+  const bool sampleShadows = sun.shadows && source.valid;
+  if (!sun.shadows) {
+    for (ShadowMap& map : shadows_) map.valid = false;
+  } else if (ResizeShadowMap(target, sun.resolution)) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glViewport(0, 0, target.size, target.size);
     glClear(GL_DEPTH_BUFFER_BIT);
-    // Planes have one face: draw both sides, pushed back against acne.
-    glDisable(GL_CULL_FACE);
+    // Back faces only: the lit side of a caster never meets its own depth,
+    // and floors (planes facing the sun) cast nothing.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_FRONT);
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 3.0f);
+    glPolygonOffset(1.0f, 2.0f);
     shadowProgram_.Use();
     glUniformMatrix4fv(shadowProgram_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(sun.viewProjection));
     DrawRuns(casters_, casterFirst);
     glDisable(GL_POLYGON_OFFSET_FILL);
+    target.viewProjection = sun.viewProjection;
+    target.valid = true;
   }
+  shadowNext_ = 1 - shadowNext_;
 
   glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
   glViewport(0, 0, view.width, view.height);
@@ -274,22 +300,23 @@ void SceneRenderer::Render(const RenderView& view) {
   glFrontFace(GL_CW);  // +Z forward: outward faces wind clockwise on screen
 
   const Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
-  const Mat4 shadowMatrix = bias * sun.viewProjection;
+  const Mat4 shadowMatrix = bias * source.viewProjection;
   sceneProgram_.Use();
   glUniformMatrix4fv(sceneProgram_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProjection));
   glUniformMatrix4fv(sceneProgram_.Uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
   glUniform3fv(sceneProgram_.Uniform("uCameraPos"), 1, glm::value_ptr(view.position));
+  glUniform3fv(sceneProgram_.Uniform("uCameraForward"), 1, glm::value_ptr(view.forward));
   glUniform3fv(sceneProgram_.Uniform("uSunDir"), 1, glm::value_ptr(sun.direction));
   glUniform3fv(sceneProgram_.Uniform("uSunColor"), 1, glm::value_ptr(sun.color));
   const Vec3 ambient = ToVec3(look.ambientColor);
   glUniform3fv(sceneProgram_.Uniform("uAmbient"), 1, glm::value_ptr(ambient));
   glUniform1f(sceneProgram_.Uniform("uShadowStrength"), sun.strength);
-  glUniform1f(sceneProgram_.Uniform("uShadowOn"), sun.shadows ? 1.0f : 0.0f);
+  glUniform1f(sceneProgram_.Uniform("uShadowOn"), sampleShadows ? 1.0f : 0.0f);
   const Vec3 fogColor = ToVec3(look.fogColor);
   glUniform3fv(sceneProgram_.Uniform("uFogColor"), 1, glm::value_ptr(fogColor));
   glUniform1f(sceneProgram_.Uniform("uFogDensity"), look.fog ? std::max(look.fogDensity, 0.0f) : 0.0f);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glBindTexture(GL_TEXTURE_2D, source.texture);
   glUniform1i(sceneProgram_.Uniform("uShadowMap"), 0);
 
   DrawRuns(opaque_, opaqueFirst);

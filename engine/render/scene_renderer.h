@@ -63,7 +63,13 @@ class SceneRenderer {
   void Collect(const RenderView& view, const Sun& sun);
   // Appends the items' instances to the upload and returns the first index.
   size_t Stage(const std::vector<Item>& items);
-  bool ResizeShadowMap(int size);
+  struct ShadowMap {
+    unsigned texture = 0, fbo = 0;
+    int size = 0;
+    bool valid = false;
+    Mat4 viewProjection{1.0f};
+  };
+  bool ResizeShadowMap(ShadowMap& map, int size);
   void DrawRuns(const std::vector<Item>& items, size_t first);
 
   GlProgram sceneProgram_;
@@ -71,8 +77,8 @@ class SceneRenderer {
   Mesh meshes_[5 * kPrimitiveLods];
   unsigned instanceBuffer_ = 0;
   size_t instanceCapacity_ = 0;
-  unsigned shadowFbo_ = 0, shadowTexture_ = 0;
-  int shadowSize_ = 0;
+  ShadowMap shadows_[2];
+  int shadowNext_ = 0;
   bool ready_ = false;
 
   std::vector<Instance> instances_;

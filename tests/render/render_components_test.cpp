@@ -15,6 +15,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_burst.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/render_system.h"
 #include "engine/render/trail_renderer.h"
 #include "fixtures/test_world.h"
 
@@ -34,6 +35,14 @@ bool Same(const Value& a, const Value& b) {
 bool IsLive(MeshRenderer* r) {
   const auto& live = MeshRenderer::Live();
   return std::find(live.begin(), live.end(), r) != live.end();
+}
+
+TEST(RenderComponents, HeadlessRunsHaveNoRenderer) {
+  TestWorld w;
+  EXPECT_EQ(RenderSystem::Current(), nullptr);
+  auto* r = w.Create("Box")->AddComponent<MeshRenderer>();
+  w.Step(3);  // components live on without it
+  EXPECT_TRUE(r->isActiveAndEnabled());
 }
 
 TEST(RenderComponents, LiveListFollowsEnableActiveAndDestroy) {

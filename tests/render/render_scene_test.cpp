@@ -1,0 +1,213 @@
+// Small scenes made in code and rendered offscreen: what each piece of the
+// renderer does to the picture (shadows, fog, enable, field of view, see-through).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/platform/runtime.h"
+#include "engine/platform/window.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/render_system.h"
+#include "fixtures/test_world.h"
+
+namespace kage {
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+struct Rgb {
+  int r, g, b;
+  int sum() const { return r + g + b; }
+};
+
+// A camera 10 m above the origin looking straight down (+Z is up on screen),
+// a grey floor, a sun and no fog unless a test sets one.
+class RenderScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WindowOptions wo;
+    wo.offscreen = true;
+    wo.width = kWidth;
+    wo.height = kHeight;
+    std::string error;
+    window_ = Window::Create(wo, error);
+    ASSERT_NE(window_, nullptr) << error;
+    RuntimeOptions options;
+    options.headless = false;
+    options.offscreen = true;
+    options.assetRoot = test::TestWorld::SourceDir() + "/assets";
+    runtime_ = std::make_unique<Runtime>(options);
+    SceneManager& scenes = runtime_->world().sceneManager();
+    scenes.RegisterScene("Empty", [](const std::string& name, int index, std::string&) {
+      return std::make_unique<kage::Scene>(name, index);
+    });
+    ASSERT_TRUE(scenes.LoadSceneNow("Empty"));
+
+    GameObject* look = Create("Look");
+    settings = look->AddComponent<RenderSettings>();
+    settings->fog = false;
+    GameObject* camObj = Create("Camera");
+    camObj->tag = "MainCamera";
+    camObj->transform()->SetPosition({0, 10, 0});
+    camObj->transform()->SetRotation(math::Euler(90, 0, 0));
+    camera = camObj->AddComponent<Camera>();
+    GameObject* sunObj = Create("Sun");
+    sunObj->transform()->SetRotation(math::Euler(45, 0, 0));  // shines down and along +Z
+    sun = sunObj->AddComponent<Light>();
+    sun->shadowStrength = 1.0f;
+    floor = Add("Floor", Primitive::Plane, {40, 0, 40}, {0, 0, 0}, {0.6f, 0.6f, 0.6f, 1});
+  }
+
+  void TearDown() override {
+    runtime_.reset();
+    window_.reset();
+  }
+
+  GameObject* Create(const std::string& name) {
+    return runtime_->world().sceneManager().activeScene()->CreateObject(name, nullptr);
+  }
+
+  MeshRenderer* Add(const std::string& name, Primitive p, Vec3 size, Vec3 position, Color color) {
+    GameObject* go = Create(name);
+    go->transform()->SetPosition(position);
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->primitive = p;
+    r->size = size;
+    r->color = color;
+    return r;
+  }
+
+  // Shadows come from the frame before, so render a few.
+  void Render(int frames = 3) {
+    for (int k = 0; k < frames; ++k) runtime_->Frame(Runtime::kHeadlessFrame);
+    int w = 0, h = 0;
+    ASSERT_TRUE(window_->ReadPixels(pixels_, w, h));
+  }
+
+  // The pixel where a world point lands.
+  Rgb AtWorld(Vec3 p) const {
+    const Vec3 s = camera->WorldToScreenPoint(p);
+    return At(static_cast<int>(s.x), static_cast<int>(s.y));
+  }
+  Rgb At(int x, int y) const {
+    const size_t k = (static_cast<size_t>(y) * kWidth + x) * 4;
+    return {pixels_[k], pixels_[k + 1], pixels_[k + 2]};
+  }
+  // Width in pixels of the non-floor run through the middle row.
+  int WidthOfCentreObject() const {
+    const Rgb floorColor = At(2, kHeight / 2);
+    int n = 0;
+    for (int x = 0; x < kWidth; ++x)
+      if (std::abs(At(x, kHeight / 2).sum() - floorColor.sum()) > 30) ++n;
+    return n;
+  }
+
+  RenderSettings* settings = nullptr;
+  Camera* camera = nullptr;
+  Light* sun = nullptr;
+  MeshRenderer* floor = nullptr;
+
+ private:
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Runtime> runtime_;
+  std::vector<uint8_t> pixels_;
+};
+
+TEST_F(RenderScene, ShadowFallsAwayFromTheSun) {
+  Add("Block", Primitive::Box, {1, 2, 1}, {0, 1, 0}, {0.9f, 0.2f, 0.2f, 1});
+  Render();
+  const Rgb shaded = AtWorld({0, 0, 1.5f});  // behind the block along the light
+  const Rgb lit = AtWorld({0, 0, -1.5f});    // in front of it
+  EXPECT_LT(shaded.sum() + 60, lit.sum()) << shaded.sum() << " vs " << lit.sum();
+  EXPECT_GT(shaded.sum(), 0);  // ambient light remains
+
+  sun->shadows = false;
+  Render();
+  EXPECT_NEAR(AtWorld({0, 0, 1.5f}).sum(), AtWorld({0, 0, -1.5f}).sum(), 6);
+}
+
+TEST_F(RenderScene, CastShadowsOffCastsNone) {
+  MeshRenderer* block = Add("Block", Primitive::Box, {1, 2, 1}, {0, 1, 0}, {0.9f, 0.2f, 0.2f, 1});
+  block->castShadows = false;
+  Render();
+  EXPECT_NEAR(AtWorld({0, 0, 1.5f}).sum(), AtWorld({0, 0, -1.5f}).sum(), 6);
+}
+
+TEST_F(RenderScene, FogTurnsDistanceIntoFogColour) {
+  floor->SetEnabled(false);
+  settings->skyColor = {0, 0, 0, 1};
+  settings->fog = true;
+  settings->fogColor = {0, 0, 1, 1};
+  settings->fogDensity = 0.2f;
+  sun->SetEnabled(false);
+  settings->ambientColor = {1, 1, 1, 1};
+  // Two red slabs seen from above, 3 m and 9 m below the camera.
+  Add("Near", Primitive::Box, {1.5f, 0.1f, 1.5f}, {-1.2f, 6.95f, 0}, {1, 0, 0, 1});
+  Add("Far", Primitive::Box, {2, 0.1f, 2}, {2, 0.95f, 0}, {1, 0, 0, 1});
+  Render();
+  // Visibility is exp(-density * depth along the view).
+  for (const auto& [top, x] : {std::pair{7.0f, -1.2f}, std::pair{1.0f, 2.0f}}) {
+    SCOPED_TRACE(top);
+    const float visible = std::exp(-0.2f * (10.0f - top));
+    const Rgb p = AtWorld({x, top, 0});
+    EXPECT_NEAR(p.r, 255 * visible, 8);
+    EXPECT_NEAR(p.b, 255 * (1 - visible), 8);
+  }
+  EXPECT_EQ(At(2, 2).sum(), 0);  // the sky is not fogged
+}
+
+TEST_F(RenderScene, DisabledRenderersAndHiddenObjectsAreNotDrawn) {
+  MeshRenderer* block = Add("Block", Primitive::Sphere, {2, 2, 2}, {0, 1, 0}, {0.1f, 0.9f, 0.1f, 1});
+  Render();
+  EXPECT_GT(AtWorld({0, 2, 0}).g, AtWorld({0, 2, 0}).r + 60);
+  block->SetEnabled(false);
+  Render();
+  const Rgb hidden = AtWorld({0, 2, 0});
+  EXPECT_NEAR(hidden.g, hidden.r, 8);  // the grey floor
+  block->SetEnabled(true);
+  block->gameObject()->SetActive(false);
+  Render();
+  EXPECT_NEAR(AtWorld({0, 2, 0}).g, AtWorld({0, 2, 0}).r, 8);
+}
+
+TEST_F(RenderScene, FieldOfViewScalesWhatTheCameraSees) {
+  Add("Block", Primitive::Box, {2, 0.5f, 2}, {0, 0.25f, 0}, {0.1f, 0.1f, 0.9f, 1});
+  sun->shadows = false;
+  camera->fieldOfView = 80;
+  Render(1);
+  const int wide = WidthOfCentreObject();
+  camera->fieldOfView = 70;
+  Render(1);
+  const int narrow = WidthOfCentreObject();
+  // Width goes as 1 / tan(fov / 2).
+  const double expected = wide * std::tan(glm::radians(40.0)) / std::tan(glm::radians(35.0));
+  EXPECT_GT(narrow, wide);
+  EXPECT_NEAR(narrow, expected, 3.0);
+}
+
+TEST_F(RenderScene, SeeThroughColoursBlendOverWhatIsBehind) {
+  sun->SetEnabled(false);
+  settings->ambientColor = {1, 1, 1, 1};
+  floor->color = {0, 0, 1, 1};
+  Add("Glass", Primitive::Box, {4, 0.1f, 4}, {0, 2, 0}, {1, 0, 0, 0.5f});
+  Render(1);
+  const Rgb p = AtWorld({0, 2.05f, 0});
+  EXPECT_GT(p.r, 80);
+  EXPECT_GT(p.b, 80);
+}
+
+}  // namespace
+}  // namespace kage
