@@ -201,7 +201,7 @@ void SceneRenderer::Collect(const RenderView& view, const Sun& sun) {
       else
         opaque_.push_back({(uint64_t{mesh} << 32) | DepthKey(depth, view.farClip), index, mesh});
     }
-    // The shadow map is coarse: casters take the coarsest mesh.
+    // The shadow map is coarse: a caster simplified at all takes the coarsest mesh.
     const auto coarse = static_cast<uint8_t>(prim * kPrimitiveLods + (lod == 0 ? 0 : kPrimitiveLods - 1));
     if (caster) casters_.push_back({coarse, index, coarse});
   }

@@ -13,6 +13,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/orbit_motion.h"
 #include "engine/render/particle_burst.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/render_system.h"
@@ -235,6 +236,25 @@ TEST(RenderComponents, TrailKeepsItsLengthInSeconds) {
   trail->emitting = false;
   trail->Record(5.0f);
   EXPECT_EQ(trail->pointCount(), 0);
+}
+
+TEST(RenderComponents, OrbitMotionCirclesItsStartFacingAlong) {
+  TestWorld w;
+  GameObject* go = w.Create("Orb");
+  go->transform()->SetPosition({5, 1, 0});
+  auto* orbit = go->AddComponent<OrbitMotion>();
+  orbit->radius = 2;
+  orbit->degreesPerSecond = 90;
+  Vec3 last = go->transform()->position();
+  for (int frame = 0; frame < 90; ++frame) {
+    w.Step();
+    const Vec3 p = go->transform()->position();
+    EXPECT_NEAR(glm::distance(p, Vec3(5, 1, 0)), 2.0f, 1e-4f);
+    if (frame > 0) {
+      EXPECT_GT(glm::dot(go->transform()->forward(), p - last), 0);
+    }
+    last = p;
+  }
 }
 
 TEST(RenderComponents, SceneDataReachesEveryField) {
