@@ -1,6 +1,7 @@
 #pragma once
 // Bullet-side records of bodies and colliders. Only the physics sources include
 // this header; game code sees Rigidbody, the colliders and Physics.
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 namespace kage {
 
+class CharacterJoint;
 class PhysicsSystem;
 class Transform;
 struct BodyState;
@@ -111,6 +113,19 @@ struct BodyState {
   btTransform ToBody(const Pose& object) const { return ToBt(object.position, object.rotation) * offset; }
   int depth = 0;                      // transform depth: parents write back before children
   const Transform* parent = nullptr;  // the body object's parent when sorted
+  int joints = 0;                     // live constraints that hold this body
+};
+
+struct JointState {
+  PhysicsSystem* system = nullptr;
+  CharacterJoint* joint = nullptr;
+  Ref<Rigidbody> own;                                          // the body on the joint's object, looked up once
+  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;  // while both bodies are in the world
+  BodyState* body = nullptr;                                   // the joint's own body
+  BodyState* connected = nullptr;                              // null: held to the world
+  // What the live constraint was built from, to notice changes.
+  float twistLow = 0.0f, twistHigh = 0.0f, swing1 = 0.0f, swing2 = 0.0f;
+  bool collide = false;
 };
 
 }  // namespace kage

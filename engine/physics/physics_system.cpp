@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/physics/character_joint.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_events.h"
@@ -65,6 +66,11 @@ PhysicsSystem::PhysicsSystem(World& world) {
 PhysicsSystem::~PhysicsSystem() {
   std::erase_if(Systems(), [&](const auto& p) { return p.second == this; });
   // Components that outlive the system forget it.
+  for (auto& j : joints_) {
+    Disconnect(*j);
+    j->joint->state_ = nullptr;
+  }
+  joints_.clear();
   for (auto& s : colliders_) {
     RemoveFromWorld(s->entry);
     s->collider->state_ = nullptr;
@@ -89,6 +95,10 @@ PhysicsSystem* PhysicsSystem::Current() {
 bool PhysicsSystem::Allowed(const Entry& a, const Entry& b) {
   if (a.empty || b.empty) return false;
   if (a.body && a.body == b.body) return false;
+  // Bodies held by a joint that switches their collisions off.
+  if (a.kind == EntryKind::Body && b.kind == EntryKind::Body && a.body->joints && b.body->joints &&
+      !(a.object->checkCollideWith(b.object) && b.object->checkCollideWith(a.object)))
+    return false;
   if (!LayersCollide(a.layers, b.layers)) return false;
   const bool triggerA = a.kind == EntryKind::Trigger, triggerB = b.kind == EntryKind::Trigger;
   // A trigger needs a body on one side; solids need a dynamic body on one side.
@@ -103,6 +113,7 @@ void PhysicsSystem::FixedStep(float dt) {
   lastDt_ = dt;
   PollColliders();
   SyncStructure();
+  SyncJoints();
   SyncMotion(dt);
   world_->stepSimulation(dt, 0, dt);
   ScanManifolds();
@@ -212,6 +223,8 @@ void PhysicsSystem::LayerMatrixChanged(uint32_t layerBitsA, uint32_t layerBitsB,
 
 void PhysicsSystem::RemoveFromWorld(Entry& e) {
   if (!e.inWorld) return;
+  // Constraints go first: Bullet must never solve one against a body it no longer has.
+  if (e.kind == EntryKind::Body && e.body->joints) DisconnectBody(*e.body);
   if (e.kind == EntryKind::Body)
     world_->removeRigidBody(static_cast<btRigidBody*>(e.object));
   else
@@ -227,6 +240,7 @@ void PhysicsSystem::AddToWorld(Entry& e) {
   else
     world_->addCollisionObject(e.object, group, -1);
   e.inWorld = true;
+  if (e.kind == EntryKind::Body && !joints_.empty()) jointsDirty_ = true;
 }
 
 }  // namespace kage

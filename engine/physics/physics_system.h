@@ -22,11 +22,13 @@ class btPersistentManifold;
 namespace kage {
 
 class Behaviour;
+class CharacterJoint;
 class Collider;
 class Rigidbody;
 struct BodyState;
 struct ColliderState;
 struct Entry;
+struct JointState;
 struct Pose;
 struct RaycastHit;
 
@@ -51,6 +53,8 @@ class PhysicsSystem : public EngineSystem {
   void AddBody(Rigidbody& rb);
   void RemoveBody(Rigidbody& rb);
   void MarkBodyDirty(Rigidbody& rb);
+  void AddJoint(CharacterJoint& j);
+  void RemoveJoint(CharacterJoint& j);
   // Explicit warp of a body to its Transform's pose.
   void Teleport(Rigidbody& rb);
 
@@ -63,6 +67,9 @@ class PhysicsSystem : public EngineSystem {
 
   size_t BodyCount() const { return bodies_.size(); }
   size_t ColliderCount() const { return colliders_.size(); }
+  size_t JointCount() const { return joints_.size(); }
+  // Joint constraints in the Bullet world now.
+  size_t ConstraintCount() const;
 
   // Whether two entries may pair at all (layers, triggers, kinematic and static sides).
   static bool Allowed(const Entry& a, const Entry& b);
@@ -92,6 +99,13 @@ class PhysicsSystem : public EngineSystem {
   void SyncChildPoses(BodyState& b, const Pose& bodyPose);
   bool SyncLoneChild(BodyState& b, const Pose& bodyPose);
 
+  // physics_system_joints.cpp
+  void SyncJoints();
+  bool Connect(JointState& j);
+  void Disconnect(JointState& j);
+  void DisconnectBody(BodyState& b);
+  void ApplyLimits(JointState& j);
+
   // physics_system_contacts.cpp
   void ScanManifolds();
   void ScanTriggerManifold(const btPersistentManifold& m, const Entry& a, const Entry& b);
@@ -111,6 +125,9 @@ class PhysicsSystem : public EngineSystem {
 
   std::vector<std::unique_ptr<ColliderState>> colliders_;  // in registration order
   std::vector<std::unique_ptr<BodyState>> bodies_;         // parents before children
+  std::vector<std::unique_ptr<JointState>> joints_;
+  bool jointsDirty_ = false;  // a joint may connect at the next step
+  size_t liveJoints_ = 0;
   bool bodiesUnsorted_ = false;
   bool structureDirty_ = false;
   uint64_t nextId_ = 1;
