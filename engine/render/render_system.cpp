@@ -13,6 +13,7 @@
 #include "engine/platform/window.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_settings.h"
+#include "engine/platform/video_playback.h"
 #include "engine/ui/ui_system.h"
 
 namespace kage {
@@ -128,6 +129,9 @@ void RenderSystem::PresentFrame() {
     ui_.Render(ui->drawList(), width_, height_);
     uiDrawCalls_ = ui_.drawCalls();
   }
+  // A full-screen video covers the game and its UI while it plays.
+  if (VideoPlayback* video = VideoPlayback::Current())
+    if (const UiDrawList* list = video->Overlay(width_, height_)) ui_.Render(*list, width_, height_);
   timings_.ui = since(uiStart);
   if (overlayVisible_) {
     overlayList_.Clear();
