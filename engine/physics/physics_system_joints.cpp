@@ -93,6 +93,8 @@ bool PhysicsSystem::Connect(JointState& j) {
   j.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(bodyA, *b->body, frameA, frameB, RO_XYZ);
   j.constraint->setLinearLowerLimit(btVector3(0, 0, 0));
   j.constraint->setLinearUpperLimit(btVector3(0, 0, 0));
+  // The anchor is a hard promise: close most of any drift in one step.
+  for (int axis = 0; axis < 3; ++axis) j.constraint->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, axis);
   j.constraint->setUserConstraintPtr(&j);
   j.body = b;
   j.connected = c;

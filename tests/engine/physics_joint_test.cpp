@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/anim/mannequin.h"
+#include "engine/assets/assets.h"
+#include "engine/assets/template.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/box_collider.h"
@@ -189,6 +192,63 @@ TEST(PhysicsJoint, FollowsKinematicSwitchesOfEitherBody) {
   EXPECT_TRUE(joint->IsConnected());
   joint->SetEnabled(false);
   EXPECT_EQ(physics.ConstraintCount(), 0u);
+}
+
+TEST(PhysicsJoint, MannequinRagdollFallsAsOneFigureAndComesToRest) {
+  // With the ragdoll layer's self-collisions on, and off as the hero's ragdoll has them.
+  for (const bool selfCollision : {true, false}) {
+    SCOPED_TRACE(selfCollision);
+    TestWorld w;
+    GameObject* floor = w.Create("Floor");
+    floor->transform()->SetPosition(Vec3(0, -0.5f, 0));
+    floor->AddComponent<BoxCollider>()->size = Vec3(20, 1, 20);
+    std::string err;
+    auto tmpl = Assets::Load<Template>("templates/mannequin.json", &err);
+    ASSERT_TRUE(tmpl) << err;
+    GameObject* figure = Instantiate(*tmpl, Vec3(0, 0.3f, 0), math::Euler(0, 30, 0));
+    auto* mannequin = figure->GetComponent<Mannequin>();
+    const auto joints = figure->GetComponentsInChildren<CharacterJoint>(true);
+    ASSERT_EQ(joints.size(), 10u);
+    for (CharacterJoint* j : joints) {
+      // Tied to the nearest bone above with a body.
+      Transform* up = j->transform()->parent();
+      while (up && !up->gameObject()->GetComponent<Rigidbody>()) up = up->parent();
+      ASSERT_TRUE(up) << j->gameObject()->name;
+      EXPECT_EQ(j->connectedBody.Get(), up->gameObject()->GetComponent<Rigidbody>()) << j->gameObject()->name;
+    }
+    PhysicsSystem& physics = *PhysicsSystem::Current();
+    w.Step(5, kStep);
+    EXPECT_EQ(physics.ConstraintCount(), 0u);  // dormant
+
+    Physics::IgnoreLayerCollision(8, 8, !selfCollision);
+    mannequin->SetRagdollActive(true);
+    for (Rigidbody* rb : mannequin->RagdollBodies()) rb->SetVelocity(Vec3(0, -3, 2));
+    float worstGap = 0.0f;
+    std::string worstBone;
+    for (int i = 0; i < 250; ++i) {
+      w.Step(1, kStep);
+      for (CharacterJoint* j : joints)
+        if (AnchorGap(*j) > worstGap) {
+          worstGap = AnchorGap(*j);
+          worstBone = j->gameObject()->name;
+        }
+    }
+    EXPECT_EQ(physics.ConstraintCount(), 10u);
+    EXPECT_LT(worstGap, 0.05f) << worstBone;
+    for (Rigidbody* rb : mannequin->RagdollBodies()) {
+      EXPECT_LT(glm::length(rb->velocity()), 0.1f) << rb->gameObject()->name;
+      EXPECT_GT(rb->transform()->position().y, 0.0f) << rb->gameObject()->name;
+      EXPECT_LT(rb->transform()->position().y, 0.45f) << rb->gameObject()->name;
+    }
+
+    mannequin->SetRagdollActive(false);
+    w.Step(1, kStep);
+    EXPECT_EQ(physics.ConstraintCount(), 0u);
+    for (CharacterJoint* j : joints) EXPECT_FALSE(j->IsConnected());
+    mannequin->SetRagdollActive(true);  // a second fall joins up again
+    w.Step(1, kStep);
+    EXPECT_EQ(physics.ConstraintCount(), 10u);
+  }
 }
 
 }  // namespace
