@@ -1,13 +1,19 @@
 // Physics: one fixed step of a busy level, 50 capsule characters walking by
 // root motion among 200 static boxes, through the engine and as a plain Bullet
 // step of the same world. The engine-versus-raw ratio is the budget to watch.
+// Also the step with one mannequin ragdoll: dormant, falling, and at rest.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "engine/anim/mannequin.h"
+#include "engine/assets/assets.h"
+#include "engine/assets/template.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -135,6 +141,78 @@ void BM_PhysicsStepEngineVsRaw(benchmark::State& state) {
   state.counters["ratio"] = rawSeconds > 0.0 ? engineSeconds / rawSeconds : 0.0;
 }
 BENCHMARK(BM_PhysicsStepEngineVsRaw)->Unit(benchmark::kMicrosecond);
+
+// A floor and one mannequin from the real template.
+class RagdollScene {
+ public:
+  static constexpr int kDropSteps = 75;  // 1.5 s: the fall, the tumble and most of the settling
+
+  bool Build() {
+    Log::SetQuiet(true);
+    Time::Reset();
+    Assets::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path() / "assets");
+    world_ = std::make_unique<World>();
+    physics_ = std::make_unique<PhysicsSystem>(*world_);
+    Scene* scene = world_->sceneManager().activeScene();
+    GameObject* floor = scene->CreateObject("Floor");
+    floor->transform()->SetPosition(Vec3(0, -0.5f, 0));
+    floor->AddComponent<BoxCollider>()->size = Vec3(40, 1, 40);
+    world_->ActivateObjects({floor});
+    auto tmpl = Assets::Load<Template>("templates/mannequin.json");
+    if (!tmpl) return false;
+    figure_ = Instantiate(*tmpl, Vec3(0.0f), Quat(1, 0, 0, 0));
+    mannequin_ = figure_->GetComponent<Mannequin>();
+    std::vector<Transform*> open{figure_->transform()};
+    while (!open.empty()) {
+      Transform* t = open.back();
+      open.pop_back();
+      rest_.emplace_back(t, std::make_pair(t->localPosition(), t->localRotation()));
+      for (Transform* c : t->children()) open.push_back(c);
+    }
+    return mannequin_ != nullptr;
+  }
+
+  // Stands the figure up again and lets it go, as the hero's ragdoll starts.
+  void Drop() {
+    mannequin_->SetRagdollActive(false);
+    for (auto& [t, pose] : rest_) {
+      t->SetLocalPosition(pose.first);
+      t->SetLocalRotation(pose.second);
+    }
+    mannequin_->SetRagdollActive(true);
+    for (Rigidbody* rb : mannequin_->RagdollBodies()) rb->SetVelocity(Vec3(0, -3, 2));
+  }
+
+  void Step() { physics_->FixedStep(kStep); }
+  PhysicsSystem& physics() { return *physics_; }
+
+ private:
+  std::unique_ptr<World> world_;
+  std::unique_ptr<PhysicsSystem> physics_;
+  GameObject* figure_ = nullptr;
+  Mannequin* mannequin_ = nullptr;
+  std::vector<std::pair<Transform*, std::pair<Vec3, Quat>>> rest_;
+};
+
+// Arg 0: the ragdoll dormant (the floor's step: what every figure costs while
+// alive); 1: falling, dropped again every kDropSteps (the restart is timed in,
+// as it is part of the cost); 2: lying at rest, asleep.
+void BM_PhysicsStepRagdoll(benchmark::State& state) {
+  RagdollScene scene;
+  if (!scene.Build()) return state.SkipWithError("templates/mannequin.json did not load");
+  const int mode = static_cast<int>(state.range(0));
+  if (mode == 2) {
+    scene.Drop();
+    for (int i = 0; i < 400; ++i) scene.Step();
+  }
+  int step = 0;
+  for (auto _ : state) {
+    if (mode == 1 && step++ % RagdollScene::kDropSteps == 0) scene.Drop();
+    scene.Step();
+  }
+  state.counters["constraints"] = static_cast<double>(scene.physics().ConstraintCount());
+}
+BENCHMARK(BM_PhysicsStepRagdoll)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kage
