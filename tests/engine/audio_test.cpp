@@ -25,7 +25,7 @@ using test::TestWorld;
 
 // ---- WAV bytes built in code ------------------------------------------------
 
-struct WavSpec {
+struct WavFormat {
   uint16_t tag = 1;
   uint16_t channels = 1;
   uint32_t rate = 8000;
@@ -46,7 +46,7 @@ void PutId(std::vector<uint8_t>& b, const char* id) {
   for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(id[k]));
 }
 
-std::vector<uint8_t> MakeWav(const WavSpec& w, const std::vector<uint8_t>& data) {
+std::vector<uint8_t> MakeWav(const WavFormat& w, const std::vector<uint8_t>& data) {
   std::vector<uint8_t> b;
   PutId(b, "RIFF");
   Put32(b, 0);
@@ -105,7 +105,7 @@ std::filesystem::path AssetFile(const char* rel) {
 TEST(AudioClipTest, DecodesPcmWav) {
   struct Case {
     const char* label;
-    WavSpec spec;
+    WavFormat format;
     std::vector<uint8_t> data;
     int channels;
     std::vector<int16_t> samples;
@@ -121,7 +121,7 @@ TEST(AudioClipTest, DecodesPcmWav) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     std::string error;
-    auto clip = Decode(MakeWav(c.spec, c.data), error);
+    auto clip = Decode(MakeWav(c.format, c.data), error);
     ASSERT_TRUE(clip) << error;
     EXPECT_EQ(clip->channels, c.channels);
     EXPECT_EQ(clip->sampleRate, 8000);
