@@ -23,10 +23,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 
 #include "engine/anim/animation_clip.h"
@@ -414,18 +412,7 @@ std::shared_ptr<AnimationClip> AnimationClip::LoadFromText(std::string_view text
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::LoadFromFile(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.filename().string() + ": cannot be read";
-    return nullptr;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  std::error_code ec;
-  auto rel = std::filesystem::relative(file, Assets::Root(), ec);
-  const std::string label =
-      ec || rel.empty() || rel.native().rfind("..", 0) == 0 ? file.filename().string() : rel.string();
-  return LoadFromText(ss.str(), label, error);
+  return Assets::LoadText(file, error, &AnimationClip::LoadFromText);
 }
 
 }  // namespace kage

@@ -27,10 +27,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 
 #include "engine/anim/animation_clip.h"
@@ -424,20 +422,8 @@ std::shared_ptr<AnimatorController> AnimatorController::LoadFromText(std::string
   return c;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::LoadFromFile(const std::filesystem::path& file,
-                                                                     std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.filename().string() + ": cannot be read";
-    return nullptr;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  std::error_code ec;
-  auto rel = std::filesystem::relative(file, Assets::Root(), ec);
-  const std::string label =
-      ec || rel.empty() || rel.native().rfind("..", 0) == 0 ? file.filename().string() : rel.string();
-  return LoadFromText(ss.str(), label, error);
+std::shared_ptr<AnimatorController> AnimatorController::LoadFromFile(const std::filesystem::path& file, std::string& error) {
+  return Assets::LoadText(file, error, &AnimatorController::LoadFromText);
 }
 
 }  // namespace kage

@@ -1,6 +1,8 @@
 #include "engine/assets/assets.h"
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <mutex>
 #include <vector>
 
@@ -30,6 +32,24 @@ bool SafeRelative(std::string_view p) {
 }
 
 }  // namespace
+
+bool Assets::ReadText(const std::filesystem::path& file, std::string& out, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = Label(file) + ": cannot be read";
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+std::string Assets::Label(const std::filesystem::path& file) {
+  std::error_code ec;
+  auto rel = std::filesystem::relative(file, Root(), ec);
+  return ec || rel.empty() || rel.native().rfind("..", 0) == 0 ? file.filename().string() : rel.string();
+}
 
 void Assets::SetRoot(const std::filesystem::path& root) {
   auto& c = TheCache();

@@ -31,6 +31,18 @@ class Assets {
     if (error) *error = err;
     return std::static_pointer_cast<T>(a);
   }
+  // Whole-file read for text asset loaders; error names the file.
+  static bool ReadText(const std::filesystem::path& file, std::string& out, std::string& error);
+  // How errors name a file: its path under the assets root, else its file name.
+  static std::string Label(const std::filesystem::path& file);
+  // Reads a text asset and hands it to parse(text, label, error).
+  template <typename Parse>
+  static auto LoadText(const std::filesystem::path& file, std::string& error, Parse&& parse)
+      -> decltype(parse(std::string(), std::string(), error)) {
+    std::string text;
+    if (!ReadText(file, text, error)) return nullptr;
+    return parse(text, Label(file), error);
+  }
   // Drops every asset nothing else holds.
   static size_t UnloadUnused();
   static void Clear();

@@ -1,8 +1,6 @@
 #include "engine/assets/scene_loader.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 
 #include "engine/assets/template.h"
@@ -257,24 +255,6 @@ json Parse(std::string_view text, const std::string& label) {
   }
 }
 
-bool ReadFile(const std::filesystem::path& file, std::string& out, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.string() + ": cannot be read";
-    return false;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
-}
-
-std::string Label(const std::filesystem::path& file) {
-  std::error_code ec;
-  auto rel = std::filesystem::relative(file, Assets::Root(), ec);
-  return ec || rel.empty() || rel.native().rfind("..", 0) == 0 ? file.filename().string() : rel.string();
-}
-
 }  // namespace
 
 std::unique_ptr<Scene> SceneLoader::LoadSceneText(std::string_view text, const std::string& fileLabel,
@@ -300,9 +280,9 @@ std::unique_ptr<Scene> SceneLoader::LoadSceneText(std::string_view text, const s
 
 std::unique_ptr<Scene> SceneLoader::LoadSceneFile(const std::filesystem::path& file, const std::string& sceneName,
                                                   int buildIndex, std::string& error) {
-  std::string text;
-  if (!ReadFile(file, text, error)) return nullptr;
-  return LoadSceneText(text, Label(file), sceneName, buildIndex, error);
+  return Assets::LoadText(file, error, [&](const std::string& text, const std::string& label, std::string& e) {
+    return LoadSceneText(text, label, sceneName, buildIndex, e);
+  });
 }
 
 std::shared_ptr<Template> SceneLoader::LoadTemplateText(std::string_view text, const std::string& fileLabel,
@@ -331,9 +311,7 @@ Template::Template() = default;
 Template::~Template() = default;
 
 std::shared_ptr<Template> Template::LoadFromFile(const std::filesystem::path& file, std::string& error) {
-  std::string text;
-  if (!ReadFile(file, text, error)) return nullptr;
-  return SceneLoader::LoadTemplateText(text, Label(file), error);
+  return Assets::LoadText(file, error, &SceneLoader::LoadTemplateText);
 }
 
 GameObject* Instantiate(const Template& t, const Vec3& position, const Quat& rotation, Transform* parent) {
