@@ -20,6 +20,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "fixtures/test_world.h"
+#include "offscreen_runtime.h"
 
 namespace kage {
 namespace {
@@ -34,29 +35,17 @@ struct Rgb {
 class RenderDemo : public ::testing::Test {
  protected:
   void SetUp() override {
-    WindowOptions wo;
-    wo.offscreen = true;
-    wo.width = kWidth;
-    wo.height = kHeight;
-    std::string error;
-    window_ = Window::Create(wo, error);
-    ASSERT_NE(window_, nullptr) << error;
-    RuntimeOptions options;
-    options.headless = false;
-    options.offscreen = true;
-    options.seed = 1;
-    options.assetRoot = test::TestWorld::SourceDir() + "/assets";
-    runtime_ = std::make_unique<Runtime>(options);
+    offscreen_ = std::make_unique<test::OffscreenRuntime>(kWidth, kHeight);
+    ASSERT_TRUE(offscreen_->ok()) << offscreen_->error;
+    window_ = offscreen_->window.get();
+    runtime_ = offscreen_->runtime.get();
     ASSERT_NE(RenderSystem::Current(), nullptr);
     SceneManager& scenes = runtime_->world().sceneManager();
     scenes.SetBuildList({"RenderDemo"});
     ASSERT_TRUE(scenes.LoadSceneNow("RenderDemo"));
   }
 
-  void TearDown() override {
-    runtime_.reset();  // the renderer frees its GL objects while the context lives
-    window_.reset();
-  }
+  void TearDown() override { offscreen_.reset(); }
 
   void Render(int frames) {
     for (int k = 0; k < frames; ++k) runtime_->Frame(Runtime::kHeadlessFrame);
@@ -80,8 +69,9 @@ class RenderDemo : public ::testing::Test {
     return {pixels_[k], pixels_[k + 1], pixels_[k + 2]};
   }
 
-  std::unique_ptr<Window> window_;
-  std::unique_ptr<Runtime> runtime_;
+  std::unique_ptr<test::OffscreenRuntime> offscreen_;
+  Window* window_ = nullptr;
+  Runtime* runtime_ = nullptr;
   std::vector<uint8_t> pixels_;
 };
 

@@ -21,6 +21,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/render_system.h"
 #include "fixtures/test_world.h"
+#include "offscreen_runtime.h"
 
 namespace kage {
 namespace {
@@ -38,18 +39,10 @@ struct Rgb {
 class RenderScene : public ::testing::Test {
  protected:
   void SetUp() override {
-    WindowOptions wo;
-    wo.offscreen = true;
-    wo.width = kWidth;
-    wo.height = kHeight;
-    std::string error;
-    window_ = Window::Create(wo, error);
-    ASSERT_NE(window_, nullptr) << error;
-    RuntimeOptions options;
-    options.headless = false;
-    options.offscreen = true;
-    options.assetRoot = test::TestWorld::SourceDir() + "/assets";
-    runtime_ = std::make_unique<Runtime>(options);
+    offscreen_ = std::make_unique<test::OffscreenRuntime>(kWidth, kHeight);
+    ASSERT_TRUE(offscreen_->ok()) << offscreen_->error;
+    window_ = offscreen_->window.get();
+    runtime_ = offscreen_->runtime.get();
     SceneManager& scenes = runtime_->world().sceneManager();
     scenes.RegisterScene("Empty", [](const std::string& name, int index, std::string&) {
       return std::make_unique<kage::Scene>(name, index);
@@ -71,10 +64,7 @@ class RenderScene : public ::testing::Test {
     floor = Add("Floor", Primitive::Plane, {40, 0, 40}, {0, 0, 0}, {0.6f, 0.6f, 0.6f, 1});
   }
 
-  void TearDown() override {
-    runtime_.reset();
-    window_.reset();
-  }
+  void TearDown() override { offscreen_.reset(); }
 
   GameObject* Create(const std::string& name) {
     return runtime_->world().sceneManager().activeScene()->CreateObject(name, nullptr);
@@ -121,8 +111,9 @@ class RenderScene : public ::testing::Test {
   MeshRenderer* floor = nullptr;
 
  private:
-  std::unique_ptr<Window> window_;
-  std::unique_ptr<Runtime> runtime_;
+  std::unique_ptr<test::OffscreenRuntime> offscreen_;
+  Window* window_ = nullptr;
+  Runtime* runtime_ = nullptr;
   std::vector<uint8_t> pixels_;
 };
 

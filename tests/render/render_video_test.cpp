@@ -11,7 +11,7 @@
 #include "engine/platform/video_playback.h"
 #include "engine/platform/window.h"
 #include "engine/render/render_system.h"
-#include "fixtures/test_world.h"
+#include "offscreen_runtime.h"
 
 namespace kage {
 namespace {
@@ -21,18 +21,11 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
 TEST(RenderVideo, SplashIsDrawnLetterboxedOverTheScene) {
-  WindowOptions wo;
-  wo.offscreen = true;
-  wo.width = kWidth;
-  wo.height = kHeight;
+  test::OffscreenRuntime offscreen(kWidth, kHeight);
+  ASSERT_TRUE(offscreen.ok()) << offscreen.error;
+  Window* window = offscreen.window.get();
+  Runtime* runtime = offscreen.runtime.get();
   std::string error;
-  auto window = Window::Create(wo, error);
-  ASSERT_NE(window, nullptr) << error;
-  RuntimeOptions options;
-  options.headless = false;
-  options.offscreen = true;
-  options.assetRoot = test::TestWorld::SourceDir() + "/assets";
-  auto runtime = std::make_unique<Runtime>(options);
   ASSERT_NE(RenderSystem::Current(), nullptr);
   SceneManager& scenes = runtime->world().sceneManager();
   scenes.SetBuildList({"RenderDemo"});
@@ -65,8 +58,6 @@ TEST(RenderVideo, SplashIsDrawnLetterboxedOverTheScene) {
   ASSERT_TRUE(window->ReadPixels(px, w, h));
   // The scene is back: the sky shows through at the top.
   EXPECT_GT(luma(kWidth / 2, 10), 60);
-  runtime.reset();
-  window.reset();
 }
 
 }  // namespace
