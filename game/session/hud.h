@@ -1,0 +1,120 @@
+#pragma once
+// The level's heads-up display. The flow half (hud_flow.cpp) carries a level
+// from its objective through play to the end panels and performs the exits;
+// the controls half keeps the on-screen controls in step with the hero.
+//
+// Layout it relies on: child 0 of the HUD object is the controls group,
+// child 1 the panel container (its child k is the panel of GP_Menus k),
+// child 2 the story box.
+#include <cstdint>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+
+namespace kage {
+
+class Button;
+class GameObject;
+class SoundManager;
+class Text;
+
+// The panel that is up; value k is child k of the panel container.
+enum class GP_Menus : std::int32_t {
+  GamePlayHUD = -1,
+  LevelCompleted = 0,
+  LevelFaided = 1,
+  LevelPaused = 2,
+  LevelObjective = 3,
+  RateUs = 4,
+  Challenge = 8,
+};
+
+class HUD : public Behaviour {
+ public:
+  static constexpr int kControlsGroupChild = 0;
+  static constexpr int kPanelContainerChild = 1;
+  static constexpr int kStoryBoxChild = 2;
+  // HideAllDialogs covers panels 0..7; the challenge panel (8) stays.
+  static constexpr int kDialogPanels = 8;
+
+  HUD();
+
+  // Scene references.
+  Ref<Button> nextLevelBtn;
+  Ref<Text> objectiveTxt;
+  Ref<Text> cutSceneTxt;
+  GP_Menus currentMeue = GP_Menus::LevelObjective;
+  // Found at start by the tag "SoundManager"; other behaviours borrow it.
+  Ref<SoundManager> mSoundManager;
+
+  void Start() override;
+  void Update() override;
+
+  // Flow operations (panel buttons, the back key, the polls, the cutscene).
+  void LevelObjective();
+  void HideLevelObjective();
+  void PauseLevel();
+  void ResumeLevel();
+  void Back();
+  void LevelFailed();
+  void LevelComplete();
+  Routine showLevelEndDelay();
+  void HideAllDialogs();
+  void ShowRateUs();
+  void HideRateUs();
+  void RateUs();
+
+  // Exits: each goes through the loading scene.
+  void RestartLevel();
+  void NextLevel();
+  void LevelSelection();
+  void Home();
+  void AcceptChallenge();
+  void RejectChallenge();
+
+  // Shared with the controls half.
+  void setPlayerStatus();
+  void changeMapCameraStatus();
+  SoundManager* getSoundManager() const;
+
+  bool levelFailedHandled() const { return isLevelFailed; }
+  bool levelCompletedHandled() const { return isLevelCompleted; }
+  bool mapCamVisible() const { return isMapCamVisible; }
+  GameObject* hero() const;
+
+ private:
+  GameObject* Child(int index) const;
+  GameObject* ControlsGroup() const { return Child(kControlsGroupChild); }
+  GameObject* PanelContainer() const { return Child(kPanelContainerChild); }
+  GameObject* Panel(int index) const;
+  void SetPanelActive(int index, bool active);
+  bool PanelActive(int index) const;
+  void SetControlsVisible(bool visible);
+
+  void PlaySound(int id);
+  void PlayMusic(int id);
+
+  // The hero: the object named "Ninja" (tagged "Player").
+  bool FindHero();
+  void SetHeroKinematic(bool kinematic);
+  // Switches the hero controller off; no-op until the hero behaviour exists.
+  void SwitchHeroBehaviourOff();
+  // Asks the ad scheduler for its next interstitial; no-op until ads exist.
+  void RequestInterstitial();
+  // Per-frame refresh of the climb button, counters and health bar; the
+  // controls half fills it in.
+  void RefreshControls();
+
+  // Restart, next level and the menu exits leave a challenge for the story
+  // level that offered it.
+  static void LeaveChallenge();
+  void LoadLoadingScene();
+
+  Ref<GameObject> mPlayerConroller;  // the hero's object until the hero controller lands
+  bool isLevelFailed = false;
+  bool isLevelCompleted = false;
+  bool isMapCamVisible = true;
+};
+
+}  // namespace kage

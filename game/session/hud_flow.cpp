@@ -1,0 +1,359 @@
+// Flow half of the heads-up display: objective, pause, the two endings with
+// their slow motion, unlocks, the rate-us prompt and the exits.
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/core/type_registry.h"
+#include "engine/core/world.h"
+#include "engine/core/scene_manager.h"
+#include "engine/input/input.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/platform/key_value_store.h"
+#include "engine/platform/open_url.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "game/audio/sound_manager.h"
+#include "game/session/game_constants.h"
+#include "game/session/hud.h"
+
+namespace kage {
+namespace {
+
+using G = GameConstants;
+
+constexpr int Menu(GP_Menus m) { return static_cast<int>(m); }
+
+// Effect and music indices of the sound manager.
+constexpr int kClickEffect = 0;
+constexpr int kPlayMusic = 1;
+constexpr int kFailMusic = 2;
+constexpr int kSuccessMusic = 3;
+constexpr int kDialogMusic = 4;
+
+constexpr float kEndSlowMotion = 0.5f;
+constexpr float kEndPanelDelay = 1.0f;  // game time, so 2 s real at half speed
+constexpr float kEndTail = 0.5f;
+
+// The story level that offers each challenge.
+int StoryLevelOfChallenge(int challenge, int fallback) {
+  switch (challenge) {
+    case 0: return 1;
+    case 1: return 4;
+    case 2: return 7;
+    default: return fallback;
+  }
+}
+
+}  // namespace
+
+HUD::HUD() = default;
+
+void HUD::Start() {
+  G::currentGameState = GameState::GamePlay;
+  G::isShieldVisible = false;
+  Time::timeScale = 1.0f;
+  currentMeue = GP_Menus::LevelObjective;
+  if (GameObject* o = GameObject::FindWithTag("SoundManager")) mSoundManager = o->GetComponent<SoundManager>();
+  isLevelFailed = false;
+  isLevelCompleted = false;
+  G::EnemyDiedByArrowCounter = 0;
+  G::EnemyDiedCounter = 0;
+  G::EnemyDiedBySurrikenCounter = 0;
+}
+
+void HUD::Update() {
+  // BackPressed is true only in the frame the key goes down: once per press.
+  if (Input::BackPressed()) Back();
+  if (!hero()) {
+    if (FindHero()) setPlayerStatus();
+    return;
+  }
+  RefreshControls();
+
+  const GameState state = G::currentGameState;
+  if (state == GameState::LevelFailed && !PanelActive(Menu(GP_Menus::LevelFaided)) && !isLevelFailed) {
+    isLevelFailed = true;
+    SetHeroKinematic(true);
+    SwitchHeroBehaviourOff();
+    LevelFailed();
+    return;
+  }
+  if (state == GameState::LevelCompleted && !PanelActive(Menu(GP_Menus::LevelCompleted)) && !isLevelCompleted) {
+    isLevelCompleted = true;
+    SetHeroKinematic(true);
+    SwitchHeroBehaviourOff();
+    LevelComplete();
+    return;
+  }
+  // A goal ring brings the objective back in the middle of play this way.
+  if (state == GameState::LevelObjective && !PanelActive(Menu(GP_Menus::LevelObjective))) LevelObjective();
+}
+
+void HUD::Back() {
+  switch (G::currentGameState) {
+    case GameState::LevelObjective: HideLevelObjective(); break;
+    case GameState::LevelPaused: ResumeLevel(); break;
+    case GameState::GamePlay: PauseLevel(); break;
+    case GameState::LevelCompleted:
+    case GameState::LevelFailed: break;
+  }
+}
+
+void HUD::LevelObjective() {
+  PlayMusic(kDialogMusic);
+  SetControlsVisible(false);
+  G::currentGameState = GameState::LevelObjective;
+  currentMeue = GP_Menus::LevelObjective;
+  if (Text* t = objectiveTxt.Get()) t->SetText(G::ObjectiveText());
+  if (GameObject* c = PanelContainer()) c->SetActive(true);
+  SetPanelActive(Menu(GP_Menus::LevelObjective), true);
+}
+
+void HUD::HideLevelObjective() {
+  ResumeLevel();
+  changeMapCameraStatus();
+}
+
+void HUD::PauseLevel() {
+  RequestInterstitial();
+  PlaySound(kClickEffect);
+  PlayMusic(kDialogMusic);
+  SetControlsVisible(false);
+  G::currentGameState = GameState::LevelPaused;
+  currentMeue = GP_Menus::LevelPaused;
+  SetHeroKinematic(true);
+  if (GameObject* c = PanelContainer()) c->SetActive(true);
+  SetPanelActive(Menu(GP_Menus::LevelPaused), true);
+}
+
+void HUD::ResumeLevel() {
+  PlaySound(kClickEffect);
+  PlayMusic(kPlayMusic);
+  HideAllDialogs();
+  if (GameObject* c = PanelContainer()) c->SetActive(false);
+  SetPanelActive(Menu(currentMeue), false);
+  G::currentGameState = GameState::GamePlay;
+  currentMeue = GP_Menus::GamePlayHUD;
+  SetControlsVisible(true);
+  SetHeroKinematic(false);
+}
+
+void HUD::HideAllDialogs() {
+  for (int k = 0; k < kDialogPanels; ++k) SetPanelActive(k, false);
+}
+
+void HUD::LevelFailed() {
+  RequestInterstitial();
+  Time::timeScale = kEndSlowMotion;
+  SetControlsVisible(false);
+  G::currentGameState = GameState::LevelFailed;
+  currentMeue = GP_Menus::LevelFaided;
+  StartCoroutine(showLevelEndDelay());
+}
+
+void HUD::LevelComplete() {
+  RequestInterstitial();
+  Time::timeScale = kEndSlowMotion;
+  if (!G::isDungeonModeActivated) {
+    if (G::currentLevel + 1 < G::Total_Levels_In_Game) {
+      // Replaying an earlier level never lowers or rewrites the progress.
+      if (G::unlockedLevel <= G::currentLevel) {
+        G::unlockedLevel = G::currentLevel + 1;
+        KeyValueStore& store = KeyValueStore::Default();
+        store.SetInt(G::kUnlockedLevelKey, G::unlockedLevel);
+        store.Save();
+      }
+    } else if (Button* b = nextLevelBtn.Get()) {
+      b->SetInteractable(false);  // no story level after the last one
+    }
+  }
+  SetControlsVisible(false);
+  G::currentGameState = GameState::LevelCompleted;
+  currentMeue = GP_Menus::LevelCompleted;
+  StartCoroutine(showLevelEndDelay());
+}
+
+Routine HUD::showLevelEndDelay() {
+  co_await WaitForSeconds{kEndPanelDelay};
+  if (GameObject* c = PanelContainer()) c->SetActive(true);
+  HideAllDialogs();
+  SetPanelActive(Menu(currentMeue), true);
+  Time::timeScale = 1.0f;
+  if (currentMeue == GP_Menus::LevelCompleted) {
+    PlayMusic(kSuccessMusic);
+    // After even story levels above 0, until the player has rated once.
+    if (!G::isDungeonModeActivated && G::currentLevel > 0 && G::currentLevel % 2 == 0 &&
+        KeyValueStore::Default().GetInt(G::kRateUsKey, 0) == 0)
+      ShowRateUs();
+  } else if (currentMeue == GP_Menus::LevelFaided) {
+    PlayMusic(kFailMusic);
+  }
+  co_await WaitForSeconds{kEndTail};
+}
+
+void HUD::ShowRateUs() { SetPanelActive(Menu(GP_Menus::RateUs), true); }
+
+void HUD::HideRateUs() {
+  PlaySound(kClickEffect);
+  SetPanelActive(Menu(GP_Menus::RateUs), false);
+}
+
+void HUD::RateUs() {
+  PlaySound(kClickEffect);
+  KeyValueStore& store = KeyValueStore::Default();
+  store.SetInt(G::kRateUsKey, 1);
+  store.Save();
+  OpenUrl(G::Rate_Us_URL);
+}
+
+void HUD::LeaveChallenge() {
+  if (!G::isDungeonModeActivated) return;
+  G::isDungeonModeActivated = false;
+  G::currentLevel = StoryLevelOfChallenge(G::currentDungeonLevel, G::currentLevel);
+}
+
+void HUD::RestartLevel() {
+  LeaveChallenge();
+  LoadLoadingScene();
+}
+
+void HUD::NextLevel() {
+  LeaveChallenge();
+  G::currentLevel += 1;
+  LoadLoadingScene();
+}
+
+// Leaving a challenge for the menu must not carry the challenge flag into the
+// next story level, so both menu exits drop it like a restart does.
+void HUD::LevelSelection() {
+  LeaveChallenge();
+  G::currentScene = G::MAIN_SCREEN;
+  LoadLoadingScene();
+}
+
+void HUD::Home() {
+  LeaveChallenge();
+  G::isLevelSelectionMenu = true;
+  G::currentScene = G::MAIN_SCREEN;
+  LoadLoadingScene();
+}
+
+void HUD::AcceptChallenge() {
+  PlaySound(kClickEffect);
+  G::isDungeonModeActivated = true;
+  switch (G::currentLevel) {
+    case 1: G::currentDungeonLevel = 0; break;
+    case 4: G::currentDungeonLevel = 1; break;
+    case 7: G::currentDungeonLevel = 2; break;
+    default: break;  // keeps the previous challenge
+  }
+  G::currentLevel = 0;
+  LoadLoadingScene();
+}
+
+void HUD::RejectChallenge() {
+  PlaySound(kClickEffect);
+  SetPanelActive(Menu(GP_Menus::Challenge), false);
+}
+
+void HUD::LoadLoadingScene() {
+  if (World* w = World::Current()) w->sceneManager().LoadScene(G::LOADING_SCREEN);
+}
+
+// --- Shared with the controls half: the flow needs only these parts of it.
+
+void HUD::setPlayerStatus() {}  // health bar and counters: the controls half
+
+void HUD::RefreshControls() {}  // climb button, counters, health bar: the controls half
+
+void HUD::changeMapCameraStatus() {
+  PlaySound(kClickEffect);
+  isMapCamVisible = !isMapCamVisible;  // the button picture: the controls half
+}
+
+SoundManager* HUD::getSoundManager() const { return mSoundManager.Get(); }
+
+// --- Seams into later parts of the game.
+
+void HUD::SwitchHeroBehaviourOff() {}  // the hero controller does not exist yet
+
+void HUD::RequestInterstitial() {}  // the ad scheduler does not exist yet
+
+// --- Scene helpers.
+
+GameObject* HUD::hero() const { return mPlayerConroller.Get(); }
+
+bool HUD::FindHero() {
+  GameObject* o = GameObject::Find("Ninja");
+  if (!o) o = GameObject::FindWithTag("Player");
+  mPlayerConroller = o;
+  return o != nullptr;
+}
+
+void HUD::SetHeroKinematic(bool kinematic) {
+  if (GameObject* h = hero())
+    if (Rigidbody* body = h->GetComponent<Rigidbody>()) body->SetKinematic(kinematic);
+}
+
+GameObject* HUD::Child(int index) const {
+  Transform* t = gameObject()->transform();
+  if (index < 0 || index >= t->childCount()) return nullptr;
+  return t->GetChild(index)->gameObject();
+}
+
+GameObject* HUD::Panel(int index) const {
+  GameObject* c = PanelContainer();
+  if (!c || index < 0 || index >= c->transform()->childCount()) return nullptr;
+  return c->transform()->GetChild(index)->gameObject();
+}
+
+void HUD::SetPanelActive(int index, bool active) {
+  if (GameObject* p = Panel(index)) p->SetActive(active);
+}
+
+bool HUD::PanelActive(int index) const {
+  GameObject* p = Panel(index);
+  return p && p->activeSelf();
+}
+
+void HUD::SetControlsVisible(bool visible) {
+  if (GameObject* g = ControlsGroup()) g->SetActive(visible);
+}
+
+void HUD::PlaySound(int id) {
+  if (SoundManager* s = mSoundManager.Get()) s->PlaySound(id);
+}
+
+void HUD::PlayMusic(int id) {
+  if (SoundManager* s = mSoundManager.Get()) s->PlayMusic(id);
+}
+
+KAGE_REGISTER(HUD, Behaviour) {
+  t.Field("nextLevelBtn", &HUD::nextLevelBtn)
+      .Field("objectiveTxt", &HUD::objectiveTxt)
+      .Field("cutSceneTxt", &HUD::cutSceneTxt)
+      .Field("currentMeue", &HUD::currentMeue)
+      .Field("mSoundManager", &HUD::mSoundManager)
+      .ReadOnly("isLevelFailed", &HUD::levelFailedHandled)
+      .ReadOnly("isLevelCompleted", &HUD::levelCompletedHandled)
+      .ReadOnly("isMapCamVisible", &HUD::mapCamVisible)
+      .Method("LevelObjective", &HUD::LevelObjective)
+      .Method("HideLevelObjective", &HUD::HideLevelObjective)
+      .Method("PauseLevel", &HUD::PauseLevel)
+      .Method("ResumeLevel", &HUD::ResumeLevel)
+      .Method("Back", &HUD::Back)
+      .Method("LevelFailed", &HUD::LevelFailed)
+      .Method("LevelComplete", &HUD::LevelComplete)
+      .Method("HideAllDialogs", &HUD::HideAllDialogs)
+      .Method("RestartLevel", &HUD::RestartLevel)
+      .Method("NextLevel", &HUD::NextLevel)
+      .Method("LevelSelection", &HUD::LevelSelection)
+      .Method("Home", &HUD::Home)
+      .Method("ShowRateUs", &HUD::ShowRateUs)
+      .Method("HideRateUs", &HUD::HideRateUs)
+      .Method("RateUs", &HUD::RateUs)
+      .Method("AcceptChallenge", &HUD::AcceptChallenge)
+      .Method("RejectChallenge", &HUD::RejectChallenge)
+      .Method("changeMapCameraStatus", &HUD::changeMapCameraStatus);
+}
+
+}  // namespace kage
