@@ -1,0 +1,46 @@
+#include "game/frontend/level_loader.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/type_registry.h"
+#include "engine/core/world.h"
+#include "game/session/game_constants.h"
+
+namespace kage {
+
+LevelLoader::LevelLoader() { SetHooks(kHookNone); }
+
+void LevelLoader::Awake() {
+  Transform* self = transform();
+  const int i = GameConstants::currentLevel;
+  Transform* level = self->GetChild(i);
+  if (level) {
+    level->SetParent(self->parent(), true);
+  } else {
+    Log::Error("LevelLoader: no level {} under \"{}\" ({} levels); no level objects kept", i, gameObject()->name,
+               self->childCount());
+  }
+
+  Transform* start = playerPositionForEachLevel ? playerPositionForEachLevel->GetChild(i) : nullptr;
+  if (start) {
+    if (currentPlayerCam) currentPlayerCam->SetLocalRotation(start->localRotation());
+    if (currentPlayer) currentPlayer->SetLocalPosition(start->localPosition());
+  } else {
+    Log::Error("LevelLoader: no start placement for level {}; the hero stays where he is", i);
+  }
+
+  // Switched off first: an object that is only marked for destroying would still wake.
+  gameObject()->SetActive(false);
+  Destroy(gameObject());
+  // Woken last: the level's behaviours see the hero already at the start.
+  if (level) level->gameObject()->SetActive(true);
+}
+
+KAGE_REGISTER(LevelLoader, Behaviour) {
+  t.Order(-1000)
+      .Field("currentPlayer", &LevelLoader::currentPlayer)
+      .Field("currentPlayerCam", &LevelLoader::currentPlayerCam)
+      .Field("playerPositionForEachLevel", &LevelLoader::playerPositionForEachLevel);
+}
+
+}  // namespace kage
