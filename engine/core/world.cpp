@@ -229,13 +229,17 @@ void World::ActivateObjects(const std::vector<GameObject*>& roots) {
   // An earlier Awake may deactivate or destroy later objects; check each one as we reach it.
   for (auto& r : refs) {
     Behaviour* b = r.Get();
-    if (!b || b->IsMarkedForDestroy() || !b->gameObject()->activeInHierarchy()) continue;
+    // Objects already on their way out (destroyed by an earlier Awake) never wake.
+    if (!b || b->IsMarkedForDestroy() || b->gameObject()->IsMarkedForDestroy() || !b->gameObject()->activeInHierarchy())
+      continue;
     if (!b->awakened_) {
       b->awakened_ = true;
       SafeCall(*b, "Awake", [&] { b->Awake(); });
     }
     b = r.Get();
-    if (b && b->enabled_ && b->gameObject()->activeInHierarchy() && !b->IsMarkedForDestroy()) BehaviourEnabled(*b);
+    if (b && b->enabled_ && b->gameObject()->activeInHierarchy() && !b->IsMarkedForDestroy() &&
+        !b->gameObject()->IsMarkedForDestroy())
+      BehaviourEnabled(*b);
   }
 }
 

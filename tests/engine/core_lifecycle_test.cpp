@@ -55,6 +55,14 @@ class EarlyDeactivator : public Behaviour {
 };
 KAGE_REGISTER(EarlyDeactivator, Behaviour) { t.Order(-100); }
 
+// Wakes first and destroys another object, as a level set-up drops the other levels.
+class EarlyDestroyer : public Behaviour {
+ public:
+  Ref<GameObject> target;
+  void Awake() override { Destroy(target.Get()); }
+};
+KAGE_REGISTER(EarlyDestroyer, Behaviour) { t.Order(-100); }
+
 // Adds a probe to a new object from inside its Update, once.
 class Spawner : public Behaviour {
  public:
@@ -230,6 +238,19 @@ TEST(LifecycleTest, AwakeWaitsForAnObjectAnEarlierAwakeSwitchedOff) {
   EXPECT_EQ(Take(calls), (Calls{"target.Awake", "target.OnEnable"}));
   tw.Step(1, kTwoSteps);
   EXPECT_EQ(Only(calls, ".Start"), (Calls{"target.Start"}));
+}
+
+TEST(LifecycleTest, AnObjectAnEarlierAwakeDestroyedNeverWakes) {
+  Calls calls;
+  test::TestWorld tw;
+  LoadBuiltScene(tw, "Setup", [&](Scene& s) {
+    GameObject* level = s.CreateObject("OtherLevel");
+    s.CreateObject("Guard", level->transform())->AddComponent<LifeProbe>(&calls, "guard");
+    s.CreateObject("Setup")->AddComponent<EarlyDestroyer>()->target = level;
+  });
+  tw.Step(2, kTwoSteps);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(tw.scene().FindByPath("/OtherLevel"), nullptr);
 }
 
 TEST(LifecycleTest, BehaviourAddedAtRunTimeWakesAtOnceAndStartsBeforeItsFirstUpdate) {
