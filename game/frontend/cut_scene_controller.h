@@ -1,0 +1,56 @@
+#pragma once
+// A level's opening cutscene: a few seconds after the scene starts it either
+// plays the level's cutscene or, for a level without one, gives the player the
+// controls and opens the objective panel.
+#include <string>
+#include <vector>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+
+namespace kage {
+
+class GameObject;
+class HUD;
+class Text;
+
+class CutSceneController : public Behaviour {
+ public:
+  static constexpr int kLevels = 10;
+  static constexpr int kLinesPerLevel = 4;
+
+  CutSceneController();
+
+  // Scene references. Found by the tag "HUD" at start when left empty.
+  Ref<HUD> mHUD;
+  // Entry i is set when level i has an opening cutscene; only presence counts.
+  std::vector<Ref<GameObject>> cutScenes;
+  // Play controls hidden while a cutscene runs.
+  std::vector<Ref<GameObject>> otherControls;
+  Ref<GameObject> cutSceneDialog;
+  Ref<GameObject> skipBtn;
+  Ref<Text> cutSceneTxt;
+
+  void Start() override;
+  Routine StartCutScene();
+  // True shows every object of otherControls, false hides them.
+  void HideAndShowOtherControls(bool isHiding);
+
+  int currentTextIDValue() const { return currentTextID; }
+  float letterDelaySeconds() const { return letterDelay.seconds; }
+  bool cutSceneSkipped() const { return isCutSceneSkiped; }
+  const std::vector<std::vector<std::string>>& texts() const { return cutSceneTexts; }
+
+ private:
+  bool HasCutScene(int level) const;
+
+  int currentTextID = 0;
+  // Built once and reused for every letter.
+  const WaitForSeconds letterDelay{0.05f};
+  bool isCutSceneSkiped = false;
+  // Row = level, column = line number; empty cells hold "".
+  std::vector<std::vector<std::string>> cutSceneTexts;
+};
+
+}  // namespace kage
