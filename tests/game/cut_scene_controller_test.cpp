@@ -9,6 +9,7 @@
 #include "engine/core/time.h"
 #include "engine/core/type_registry.h"
 #include "engine/ui/text.h"
+#include "fixtures/game_fixtures.h"
 #include "fixtures/test_world.h"
 #include "game/audio/sound_manager.h"
 #include "game/frontend/cut_scene_controller.h"
@@ -20,9 +21,6 @@ namespace {
 
 using G = GameConstants;
 
-std::shared_ptr<AudioClip> MakeClip(const std::string& name) {
-  return AudioClip::FromSamples(name, std::vector<int16_t>(100), 1, 1000);
-}
 
 // A level scene with the HUD (controls group, panels 0..8, story box) and a
 // cutscene object whose controller is added after the HUD has started.
@@ -36,12 +34,7 @@ struct Level {
   CutSceneController* controller = nullptr;
 
   explicit Level(bool levelHasCutScene) {
-    GameObject* sm = world.Create("SoundManager");
-    sm->tag = "SoundManager";
-    auto* sound = sm->AddComponent<SoundManager>();
-    sound->SoundAudioSource = world.Create("Sound", sm->transform())->AddComponent<AudioSource>();
-    sound->MusicAudioSource = world.Create("Music", sm->transform())->AddComponent<AudioSource>();
-    sound->dialogSwitchMusic = MakeClip("dialog");
+    test::MakeSoundManager(world);
 
     GameObject* root = world.Create("HUD");
     root->tag = "HUD";

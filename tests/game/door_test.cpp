@@ -10,6 +10,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/type_registry.h"
 #include "engine/physics/box_collider.h"
+#include "fixtures/game_fixtures.h"
 #include "fixtures/test_world.h"
 #include "game/audio/sound_manager.h"
 #include "game/session/game_constants.h"
@@ -21,12 +22,7 @@ class DoorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GameConstants::ResetForTests();
-    GameObject* root = world.Create("SoundManager");
-    sm = root->AddComponent<SoundManager>();
-    sm->SoundAudioSource = Ref<AudioSource>(world.Create("Sound", root->transform())->AddComponent<AudioSource>());
-    sm->MusicAudioSource = Ref<AudioSource>(world.Create("Music", root->transform())->AddComponent<AudioSource>());
-    sm->closedDoorSound = AudioClip::FromSamples("door", std::vector<int16_t>(100), 1, 1000);
-    sm->menuMusic = AudioClip::FromSamples("menu", std::vector<int16_t>(100), 1, 1000);
+    sm = test::MakeSoundManager(world);
     GameObject* gate = world.Create("LockupGate");
     box = gate->AddComponent<BoxCollider>();
     box->isTrigger = true;
@@ -34,13 +30,7 @@ class DoorTest : public ::testing::Test {
     world.Step();
   }
 
-  // The effect the manager took since the last check (0: none).
-  int TakeRequestedEffect() {
-    int id = sm->isSoundPlayed ? sm->mSoundCurrentID : 0;
-    sm->isSoundPlayed = false;
-    sm->mSoundCurrentID = 0;
-    return id;
-  }
+  int TakeRequestedEffect() { return test::TakeRequestedEffect(*sm); }
 
   test::TestWorld world;
   SoundManager* sm = nullptr;

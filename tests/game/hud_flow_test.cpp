@@ -17,6 +17,7 @@
 #include "engine/platform/open_url.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "fixtures/game_fixtures.h"
 #include "fixtures/test_world.h"
 #include "game/audio/sound_manager.h"
 #include "game/session/game_constants.h"
@@ -27,9 +28,6 @@ namespace {
 
 using G = GameConstants;
 
-std::shared_ptr<AudioClip> MakeClip(const std::string& name) {
-  return AudioClip::FromSamples(name, std::vector<int16_t>(100), 1, 1000);
-}
 
 // A level scene with just what the flow touches: the sound manager, the hero
 // with a body, and the HUD with its controls group, panels 0..8 and texts.
@@ -48,17 +46,7 @@ struct Level {
     world.world().sceneManager().RegisterScene("Loading", [](const std::string& n, int index, std::string&) {
       return std::make_unique<Scene>(n, index);
     });
-    GameObject* sm = world.Create("SoundManager");
-    sm->tag = "SoundManager";
-    sound = sm->AddComponent<SoundManager>();
-    sound->SoundAudioSource = world.Create("Sound", sm->transform())->AddComponent<AudioSource>();
-    sound->MusicAudioSource = world.Create("Music", sm->transform())->AddComponent<AudioSource>();
-    sound->buttonClickSound = MakeClip("click");
-    sound->menuMusic = MakeClip("menu");
-    sound->gamePlayMusic = MakeClip("gamePlay");
-    sound->levelFailMusic = MakeClip("fail");
-    sound->levelSuccessMusic = MakeClip("success");
-    sound->dialogSwitchMusic = MakeClip("dialog");
+    sound = test::MakeSoundManager(world);
 
     if (withHero) AddHero();
 

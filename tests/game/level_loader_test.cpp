@@ -102,7 +102,9 @@ TEST(LevelLoaderTest, KeepsOnlyTheCurrentLevelAndPlacesTheHeroFirst) {
       EXPECT_EQ(t.Path("/World/Levels"), nullptr);
       EXPECT_EQ(t.world.world().sceneManager().activeScene()->RootTransforms().size(), 5u);
       for (int k = 0; k < kLevels; ++k) {
-        if (k != i) EXPECT_EQ(GameObject::Find("Level" + std::to_string(k)), nullptr);
+        if (k != i) {
+          EXPECT_EQ(GameObject::Find("Level" + std::to_string(k)), nullptr);
+        }
       }
 
       EXPECT_TRUE(Near(t.Path("/Ninja")->transform()->localPosition(), StartPosition(i)));

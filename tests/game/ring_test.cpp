@@ -12,6 +12,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/core/type_registry.h"
+#include "fixtures/game_fixtures.h"
 #include "fixtures/test_world.h"
 #include "game/audio/sound_manager.h"
 #include "game/session/game_constants.h"
@@ -19,24 +20,11 @@
 namespace kage {
 namespace {
 
-// A manager with the goal effect's clip and the channels its start-up uses.
-SoundManager* MakeSoundManager(test::TestWorld& w) {
-  GameObject* root = w.Create("SoundManager");
-  root->tag = "SoundManager";
-  auto* sound = root->AddComponent<SoundManager>();
-  auto clip = [](const char* name) { return AudioClip::FromSamples(name, std::vector<int16_t>(100), 1, 1000); };
-  sound->SoundAudioSource = Ref<AudioSource>(w.Create("Sound", root->transform())->AddComponent<AudioSource>());
-  sound->MusicAudioSource = Ref<AudioSource>(w.Create("Music", root->transform())->AddComponent<AudioSource>());
-  sound->itemPicSound = clip("item");
-  sound->menuMusic = clip("menu");
-  return sound;
-}
-
 class RingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GameConstants::ResetForTests();
-    sm = MakeSoundManager(world);
+    sm = test::MakeSoundManager(world);
     world.Step();
   }
   void TearDown() override { GameConstants::ResetForTests(); }
@@ -45,13 +33,7 @@ class RingTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) world.Create("Guard" + std::to_string(i))->tag = "Enemy";
   }
   Ring* MakeRing(const std::string& name = "Ring") { return world.Create(name)->AddComponent<Ring>(); }
-  // The effect the manager took since the last check (0: none).
-  int TakeRequestedEffect() {
-    int id = sm->isSoundPlayed ? sm->mSoundCurrentID : 0;
-    sm->isSoundPlayed = false;
-    sm->mSoundCurrentID = 0;
-    return id;
-  }
+  int TakeRequestedEffect() { return test::TakeRequestedEffect(*sm); }
 
   test::TestWorld world;
   SoundManager* sm = nullptr;
@@ -97,7 +79,7 @@ TEST(RingRules, EveryLevelIndex) {
     SCOPED_TRACE("row " + std::to_string(row++) + " level " + std::to_string(c.level));
     test::TestWorld w;  // a scene of its own, so guard counts do not add up
     GameConstants::ResetForTests();
-    SoundManager* sound = MakeSoundManager(w);
+    SoundManager* sound = test::MakeSoundManager(w);
     w.Step();
     for (int i = 0; i < c.enemies; ++i) w.Create("Guard")->tag = "Enemy";
     Ring* ring = w.Create("Ring")->AddComponent<Ring>();
