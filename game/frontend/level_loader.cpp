@@ -29,8 +29,7 @@ void LevelLoader::Awake() {
     Log::Error("LevelLoader: no start placement for level {}; the hero stays where he is", i);
   }
 
-  // Switched off first: an object that is only marked for destroying would still wake.
-  gameObject()->SetActive(false);
+  // The other levels go with it; objects marked for destroying never wake.
   Destroy(gameObject());
   // Woken last: the level's behaviours see the hero already at the start.
   if (level) level->gameObject()->SetActive(true);

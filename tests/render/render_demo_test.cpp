@@ -28,9 +28,7 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-struct Rgb {
-  int r, g, b;
-};
+using test::Rgb;
 
 class RenderDemo : public ::testing::Test {
  protected:
@@ -64,10 +62,7 @@ class RenderDemo : public ::testing::Test {
 
   kage::Scene& Scene() { return *runtime_->world().sceneManager().activeScene(); }
 
-  Rgb At(int x, int y) const {
-    const size_t k = (static_cast<size_t>(y) * kWidth + x) * 4;
-    return {pixels_[k], pixels_[k + 1], pixels_[k + 2]};
-  }
+  Rgb At(int x, int y) const { return test::PixelAt(pixels_, kWidth, x, y); }
 
   std::unique_ptr<test::OffscreenRuntime> offscreen_;
   Window* window_ = nullptr;

@@ -29,10 +29,7 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
-struct Rgb {
-  int r, g, b;
-  int sum() const { return r + g + b; }
-};
+using test::Rgb;
 
 // A camera 10 m above the origin looking straight down (+Z is up on screen),
 // a grey floor, a sun and no fog unless a test sets one.
@@ -92,10 +89,7 @@ class RenderScene : public ::testing::Test {
     const Vec3 s = camera->WorldToScreenPoint(p);
     return At(static_cast<int>(s.x), static_cast<int>(s.y));
   }
-  Rgb At(int x, int y) const {
-    const size_t k = (static_cast<size_t>(y) * kWidth + x) * 4;
-    return {pixels_[k], pixels_[k + 1], pixels_[k + 2]};
-  }
+  Rgb At(int x, int y) const { return test::PixelAt(pixels_, kWidth, x, y); }
   // Width in pixels of the non-floor run through the middle row.
   int WidthOfCentreObject() const {
     const Rgb floorColor = At(2, kHeight / 2);

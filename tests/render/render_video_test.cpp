@@ -39,10 +39,7 @@ TEST(RenderVideo, SplashIsDrawnLetterboxedOverTheScene) {
   int w = 0, h = 0;
   ASSERT_TRUE(window->ReadPixels(px, w, h));
   if (const char* dir = std::getenv("KAGE_RENDER_SHOTS")) Screenshot::WritePng(std::string(dir) + "/video.png", px, w, h, error);
-  auto luma = [&](int x, int y) {
-    const size_t k = (static_cast<size_t>(y) * w + x) * 4;
-    return (px[k] + px[k + 1] + px[k + 2]) / 3;
-  };
+  auto luma = [&](int x, int y) { return test::PixelAt(px, w, x, y).sum() / 3; };
   // 640x360 picture centred: 60-pixel bars at top and bottom.
   for (int x : {5, kWidth / 2, kWidth - 5}) {
     EXPECT_LT(luma(x, 10), 8) << "top bar at x " << x;
