@@ -7,6 +7,8 @@
 // child 1 the panel container (its child k is the panel of GP_Menus k),
 // child 2 the story box.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/ref.h"
@@ -16,8 +18,13 @@ namespace kage {
 
 class Button;
 class GameObject;
+class HeroCtrl;
+class Minimap;
+class Slider;
 class SoundManager;
 class Text;
+class TouchPad;
+class TouchStick;
 
 // The panel that is up; value k is child k of the panel container.
 enum class GP_Menus : std::int32_t {
@@ -48,6 +55,25 @@ class HUD : public Behaviour {
   // Found at start by the tag "SoundManager"; other behaviours borrow it.
   Ref<SoundManager> mSoundManager;
 
+  // Controls (hud_controls.cpp). The hero reads the stick, the camera the pad.
+  Ref<TouchStick> leftStick;
+  Ref<TouchPad> touchPad;
+  Ref<Button> showCamBtn;
+  Ref<Button> weaponSwitchBtn;
+  Ref<Button> selectWeaponBtn;
+  Ref<Button> healthRefillerBtn;
+  Ref<Button> climbBtn;
+  Ref<Button> kickBtn, punchBtn, throwBtn;
+  // Each counter sits in its own group object (its parent).
+  Ref<Text> arrowCounter, surrikenCounter;
+  // Child 1 carries the health bar slider.
+  Ref<GameObject> playerProfile;
+  bool isClimbBtnVisible = false;
+  std::vector<std::string> mapCamBtnSprites;  // 0 while the map shows, 1 while hidden
+  std::vector<std::string> weaponSprites;     // bare hands, sword, bow
+  std::vector<std::string> movesSprites;      // sword 1, sword 2, bow shot, kick, punch
+  Ref<Minimap> mMap;
+
   void Start() override;
   void Update() override;
 
@@ -73,10 +99,22 @@ class HUD : public Behaviour {
   void AcceptChallenge();
   void RejectChallenge();
 
-  // Shared with the controls half.
+  // Controls half.
   void setPlayerStatus();
+  void setPlayerController(GameObject* pPlayer);
+  void weaponSelected();
+  void HideControls();
+  void showWeaponSwitchButton();
+  void HideWeaponSwitchButton();
+  void showHealPackButton();
+  void UseHealthPack();
+  void showWarnningForUser(const std::string& pText);
   void changeMapCameraStatus();
+  Routine HideMap(float delay);
+  Routine HideMapCamFromHUD();
+  void SkikCutScene();
   SoundManager* getSoundManager() const;
+  HeroCtrl* playerController() const;
 
   bool levelFailedHandled() const { return isLevelFailed; }
   bool levelCompletedHandled() const { return isLevelCompleted; }

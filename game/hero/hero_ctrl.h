@@ -1,0 +1,191 @@
+#pragma once
+// The player's ninja. Once per physics step it samples the controls, probes
+// the ground, feeds the animation state machine and runs the step of its
+// base state; root motion from the animation moves the rigid body.
+//
+// The class is split by concern: hero_ctrl.cpp (start-up, the physics step,
+// root motion, the after-update step), hero_input.cpp (the input table),
+// hero_triggers.cpp (named trigger volumes). The ground moves, weapons,
+// climbing, swimming and ragdoll steps fill in their own files as they land.
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+#include "engine/math/math.h"
+#include "engine/physics/physics.h"
+
+namespace kage {
+
+class Animator;
+class AnimatorController;
+class CapsuleCollider;
+class GameObject;
+class HUD;
+class Rigidbody;
+class SoundManager;
+class TouchStick;
+class Transform;
+
+// The hero's movement mode.
+enum class BaseState : std::int32_t { Base = 0, Climb = 1, Swim = 2, Fly = 3, Combat = 4, PhysX = 5 };
+// The selected weapon; the selection cycles in this order.
+enum class WeaponState : std::int32_t { None = 0, Sword = 1, Bow = 2, Rifle = 3, Pistol = 4 };
+inline constexpr int kWeaponStateCount = 5;
+// Climbing sub-mode; None: not attached to anything climbable.
+enum class ClimbState : std::int32_t { Climb = 0, Top = 1, Corner = 2, Wall = 3, Area = 4, Edge = 5, None = 6 };
+
+// Controllers the hero swaps between; a swap needs the target assigned.
+struct AnimControllers {
+  std::shared_ptr<AnimatorController> baseC;
+  std::shared_ptr<AnimatorController> climb;
+  std::shared_ptr<AnimatorController> swim;
+  std::shared_ptr<AnimatorController> fly;  // no state uses it
+};
+
+// The hero's weapon models; any may be missing.
+struct Weapons {
+  Ref<GameObject> sword_Hand, sword_Holster;
+  Ref<GameObject> bow_Hand, bow_Holster, bow_Quiver, bow_Arrow;
+  Ref<GameObject> rifle_Hand, rifle_Holster;
+  Ref<GameObject> pistol_Hand, pistol_Holster;
+  Ref<GameObject> surrikens;  // template of the thrown shuriken
+};
+
+// The input flags of one physics step.
+struct HeroInput {
+  bool doJumpDown = false, doAtk1Down = false, doAtk1 = false, doAtk2Down = false, doAtk2 = false;
+  bool doCombat = false, doClimb = false, doWalk = false, doThrow = false, changeCamState = false;
+};
+
+class HeroCtrl : public Behaviour {
+ public:
+  HeroCtrl();
+  ~HeroCtrl() override;
+
+  // Health and ammunition.
+  int maxArrowContains = 5;
+  int maxSurrikenContains = 5;
+  int currentHealth = 100;
+  bool isDied = false;
+
+  // Locomotion tuning.
+  std::uint32_t groundLayers = Physics::kAllLayers;
+  std::uint32_t wallRunLayers = Physics::kAllLayers;
+  bool canRotate = true;
+  float rotSpeed = 90.0f;
+  float baseDrag = 0.0f;
+  float animSpeed = 1.0f;
+  float moveSpeed = 1.15f;
+  bool canJump = true;
+  float jumpHeight = 4.0f;
+  float groundedDistance = 2.0f;
+  float setFloatDampTime = 0.15f;
+  bool canWallRun = true;
+
+  // Climbing.
+  bool canClimb = true;
+  std::uint32_t climbLayers = 1u << 9;
+  float climbSpeed = 0.7f;
+  float climbCheckRadius = 0.4f;
+  float climbCheckDistance = 3.0f;
+  float climbOffsetToWall = 0.2f;
+  float heightOffsetToEdge = 2.12f;
+  float smoothDistanceSpeed = 2.0f;
+  float cornerSideOffset = 0.4f;
+  ClimbState climbState = ClimbState::None;
+
+  // Swimming.
+  bool canSwim = true;
+  float swimSpeed = 2.5f;
+  float diveRotSpeed = 1.0f;
+  float waterDrag = 1.4f;
+  float offsetToSurf = 1.6f;
+  Vec3 liftVector{0.0f};
+
+  // Ragdoll and foot placement.
+  bool canRagdoll = true;
+  float startRagTime = 0.4f;
+  float endRagForce = 0.1f;
+  bool startRagdoll = false;
+  bool endRagdoll = false;
+  Ref<Transform> rootBone;
+  bool useIdleFeetPlacement = true;
+
+  // State and references.
+  BaseState baseState = BaseState::Base;
+  WeaponState weaponState = WeaponState::None;
+  Weapons weapons;
+  AnimControllers animCtrl;
+  Ref<GameObject> Arrow;
+  Ref<GameObject> ArrowPosition;
+  Ref<GameObject> surrikenHandPosition;
+  Ref<GameObject> bloodParticle, shieldParticle, shieldIndicator;
+  Ref<Transform> ememyForTarget;  // the guard locked on to the hero
+  Ref<HUD> mHUD;
+  float h = 0.0f, v = 0.0f;
+  float mX = 0.0f;  // set only by the scene
+
+  bool Grounded() const { return grounded; }
+  int getTotalHealth() const { return totalHealth; }
+  HUD* getHUD() const;
+  // Revives the hero in place; health is left as it is.
+  void ResetPlayerAllStates();
+
+  // The flags the last physics step sampled (tests, automation).
+  const HeroInput& input() const { return in; }
+  BaseState GetBaseState() const { return baseState; }
+  SoundManager* soundManager() const;
+
+  void Start() override;
+  void FixedUpdate() override;
+  void LateUpdate() override;
+  void OnAnimatorMove() override;
+  void OnTriggerEnter(Collider& c) override;
+  void OnTriggerExit(Collider& c) override;
+
+ private:
+  // Input table (hero_input.cpp).
+  void SampleInput();
+  void ProbeGround();
+  void FeedAnimator(float dt);
+  void RunBaseStep();
+  // Turns about the vertical axis by mX (the Base and Combat steps use it).
+  void TurnByMouseX(float dt);
+
+  // Base-state steps; each lives with its own concern.
+  void _Base();
+  void _Combat();
+  void _Climb();
+  void _Swim();
+  void _PhysX();
+
+  void SetWeaponStatus();
+  Routine RealiveDone();
+
+  Animator* anim = nullptr;
+  CapsuleCollider* capsule = nullptr;
+  Rigidbody* body = nullptr;
+  Ref<SoundManager> mSoundManager;
+  Ref<TouchStick> leftStick;
+  Ref<GameObject> cam;
+
+  int totalHealth = 100;
+  bool grounded = false;
+  RaycastHit groundHit;
+  HeroInput in;
+  Vec3 startingPosition{0.0f};
+
+  // Weapon, hit and landing state used by the later steps.
+  bool canNextWeapon = true, canDrawHolster = true;
+  bool isSurrikenThrow = false, isArrowReleased = false;
+  bool isGotHit = false;
+  float groundTime = 0.0f;
+  float cacheDist = 3.0f;
+  float distY = 0.0f, curAngle = 0.0f;
+  static constexpr float kJumpDelay = 1.2f;
+  static constexpr float kGotHitDelay = 2.0f;
+};
+
+}  // namespace kage
