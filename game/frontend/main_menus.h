@@ -1,0 +1,44 @@
+#pragma once
+// The main menu: the main panel, the level selection with its lock covers,
+// the rate-us button and the exits into the level through "Loading".
+#include "engine/core/behaviour.h"
+#include "engine/core/ref.h"
+
+namespace kage {
+
+class GameObject;
+class SoundManager;
+class Transform;
+
+class MainMenus : public Behaviour {
+ public:
+  MainMenus();
+
+  Ref<GameObject> mainMenu;
+  Ref<GameObject> levelSelectionMenu;
+  Ref<GameObject> rateUsBtn;
+  // Child i is the button of story level i; its child 0 is the lock cover.
+  Ref<Transform> levels;
+  Ref<SoundManager> mSoundManager;
+
+  void Start() override;
+  void Update() override;
+
+  void BackKeyPressed();
+  void PlayGame();
+  // A negative or locked index keeps currentLevel.
+  void PlayLevel(int selectLevel);
+  void MoreGames();
+  void PrivacyPolicy();
+  void RateUs();
+  void ExistGame();
+
+ private:
+  void Click();
+  static void SetActive(const Ref<GameObject>& o, bool active);
+  static bool IsActive(const Ref<GameObject>& o);
+  // Asks the ad scheduler for its next interstitial; no-op until ads exist.
+  void RequestInterstitial();
+};
+
+}  // namespace kage

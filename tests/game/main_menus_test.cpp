@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/assets/scene_loader.h"
+#include "engine/core/time.h"
+#include "engine/platform/key_value_store.h"
+#include "fixtures/test_world.h"
+#include "game/frontend/main_menus.h"
+#include "game/session/game_constants.h"
+
+namespace kage {
+namespace {
+
+using G = GameConstants;
+
+// The shipped main menu scene over a private prefs folder.
+class MainMenusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    G::ResetForTests();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::path(::testing::TempDir()) /
+           ("kage_menu_" + std::string(info->name()) + "_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    KeyValueStore::SetDirectory(dir_);
+  }
+  void TearDown() override {
+    G::ResetForTests();
+    Time::timeScale = 1.0f;
+    std::filesystem::remove_all(dir_);
+  }
+  void Store(const char* key, int value) {
+    KeyValueStore::Default().SetInt(key, value);
+    KeyValueStore::Default().Save();
+  }
+  MainMenus* Open() {
+    SceneManager& sm = world.world().sceneManager();
+    sm.RegisterScene("MainMenu", [](const std::string& n, int i, std::string& error) {
+      return SceneLoader::LoadSceneFile(test::TestWorld::SourceDir() + "/assets/scenes/MainMenu.json", n, i, error);
+    });
+    for (const char* name : {"Loading"})
+      sm.RegisterScene(name, [](const std::string& n, int i, std::string&) { return std::make_unique<Scene>(n, i); });
+    EXPECT_TRUE(sm.LoadSceneNow("MainMenu"));
+    world.Step();
+    return world.scene().FindByPath("/MainMenu")->GetComponent<MainMenus>();
+  }
+  bool Shown(const std::string& path) {
+    GameObject* o = world.scene().FindByPath(path);
+    return o && o->activeInHierarchy();
+  }
+  bool Locked(int level) { return Shown("/MainMenu/LevelSelectionPanel/Levels/Level" + std::to_string(level + 1) + "/Lock"); }
+
+  test::TestWorld world;
+  std::filesystem::path dir_;
+};
+
+TEST_F(MainMenusTest, FirstOpeningTakesTheStoredLevelClampedIntoRange) {
+  struct Case {
+    int stored;
+    int level;
+  };
+  for (const Case c : {Case{3, 3}, Case{42, G::Total_Levels_In_Game - 1}, Case{-5, 0}}) {
+    SCOPED_TRACE(c.stored);
+    G::ResetForTests();
+    Store(G::kUnlockedLevelKey, c.stored);
+    world.TakeLog();
+    Open();
+    EXPECT_EQ(G::unlockedLevel, c.level);
+    EXPECT_EQ(G::currentLevel, c.level);
+    EXPECT_TRUE(world.LogContains("CL:" + std::to_string(c.level)));
+    EXPECT_TRUE(Shown("/MainMenu/MainPanel"));
+    EXPECT_FALSE(Shown("/MainMenu/LevelSelectionPanel"));
+  }
+}
+
+TEST_F(MainMenusTest, UnlockedLevelsLoseTheirLockAndALaterOpeningKeepsMemory) {
+  Store(G::kUnlockedLevelKey, 2);
+  G::isGamePlayVisited = true;  // a later opening: the stored key is not read again
+  G::unlockedLevel = 4;
+  G::isLevelSelectionMenu = true;
+  MainMenus* menu = Open();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(G::isLevelSelectionMenu);
+  EXPECT_FALSE(Shown("/MainMenu/MainPanel"));
+  for (int level = 0; level < G::Total_Levels_In_Game; ++level) EXPECT_EQ(Locked(level), level > 4) << level;
+
+  menu->BackKeyPressed();  // from the level selection: back to the main panel
+  EXPECT_TRUE(Shown("/MainMenu/MainPanel"));
+  EXPECT_FALSE(world.runtime().quitRequested());
+  menu->BackKeyPressed();  // from the main panel: quit
+  EXPECT_TRUE(world.runtime().quitRequested());
+}
+
+TEST_F(MainMenusTest, PlayLevelTakesOnlyAnUnlockedIndexAndGoesThroughLoading) {
+  struct Case {
+    int select;
+    int current;
+  };
+  for (const Case c : {Case{2, 2}, Case{-1, 1}, Case{5, 1}}) {
+    SCOPED_TRACE(c.select);
+    G::isGamePlayVisited = true;
+    G::unlockedLevel = 3;
+    G::currentLevel = 1;
+    MainMenus* menu = Open();
+    menu->PlayLevel(c.select);
+    EXPECT_EQ(G::currentLevel, c.current);
+    EXPECT_EQ(G::currentScene, G::GAMEPLAY_SCREEN);
+    world.Step();
+    EXPECT_EQ(world.world().sceneManager().activeScene()->name(), "Loading");
+  }
+}
+
+TEST_F(MainMenusTest, RateUsIsStoredAtOnceAndHidesTheButtonNextTime) {
+  MainMenus* menu = Open();
+  EXPECT_TRUE(Shown("/MainMenu/MainPanel/RateUsButton"));
+  menu->RateUs();
+  EXPECT_EQ(KeyValueStore(dir_).GetInt(G::kRateUsKey, 0), 1);
+  Open();
+  EXPECT_FALSE(Shown("/MainMenu/MainPanel/RateUsButton"));
+}
+
+}  // namespace
+}  // namespace kage
