@@ -117,6 +117,8 @@ void SdlInput::Handle(const SDL_Event& e) {
       mouseX_ = static_cast<float>(e.button.x) * pixelsPerPointX_;
       mouseY_ = static_cast<float>(e.button.y) * pixelsPerPointY_;
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      // A captured mouse only looks around; its frozen position must not press buttons.
+      if (down && SDL_GetRelativeMouseMode()) return;
       if (down == mouseDown_) return;
       mouseDown_ = down;
       Pointer(down ? PointerEvent::Kind::Down : PointerEvent::Kind::Up, 0, mouseX_, mouseY_);
