@@ -1,7 +1,8 @@
 #pragma once
 // The level's heads-up display. The flow half (hud_flow.cpp) carries a level
 // from its objective through play to the end panels and performs the exits;
-// the controls half keeps the on-screen controls in step with the hero.
+// the controls half (hud_controls.cpp) keeps the on-screen controls in step
+// with the hero.
 //
 // Layout it relies on: child 0 of the HUD object is the controls group,
 // child 1 the panel container (its child k is the panel of GP_Menus k),
@@ -112,6 +113,9 @@ class HUD : public Behaviour {
   void changeMapCameraStatus();
   Routine HideMap(float delay);
   Routine HideMapCamFromHUD();
+  // Start the two routines above (scene events reach them by name).
+  void StartHideMap(float delay);
+  void StartHideMapCamFromHUD();
   void SkikCutScene();
   SoundManager* getSoundManager() const;
   HeroCtrl* playerController() const;
@@ -119,6 +123,9 @@ class HUD : public Behaviour {
   bool levelFailedHandled() const { return isLevelFailed; }
   bool levelCompletedHandled() const { return isLevelCompleted; }
   bool mapCamVisible() const { return isMapCamVisible; }
+  bool warnningDisplayed() const { return isWarnningDisplayed; }
+  Slider* healthBar() const;
+  // The hero's object (the controller's GameObject), null until found.
   GameObject* hero() const;
 
  private:
@@ -133,26 +140,30 @@ class HUD : public Behaviour {
   void PlaySound(int id);
   void PlayMusic(int id);
 
-  // The hero: the object named "Ninja" (tagged "Player").
+  // The hero: the controller on the object named "Ninja" (tagged "Player").
   bool FindHero();
   void SetHeroKinematic(bool kinematic);
-  // Switches the hero controller off; no-op until the hero behaviour exists.
   void SwitchHeroBehaviourOff();
   // Asks the ad scheduler for its next interstitial; no-op until ads exist.
   void RequestInterstitial();
-  // Per-frame refresh of the climb button, counters and health bar; the
-  // controls half fills it in.
+  // Per-frame refresh of the climb button, counters and health bar.
   void RefreshControls();
+  // The group object a counter sits in (its parent).
+  static GameObject* CounterGroup(const Text* counter);
+  Routine ResetButtonAnimation(Ref<Button> button);
+  Routine StartTextAnimation(std::string pText);
 
   // Restart, next level and the menu exits leave a challenge for the story
   // level that offered it.
   static void LeaveChallenge();
   void LoadLoadingScene();
 
-  Ref<GameObject> mPlayerConroller;  // the hero's object until the hero controller lands
+  Ref<HeroCtrl> mPlayerConroller;
+  Ref<Slider> playerHealthBar;  // from playerProfile when the hero is found
   bool isLevelFailed = false;
   bool isLevelCompleted = false;
   bool isMapCamVisible = true;
+  bool isWarnningDisplayed = false;
 };
 
 }  // namespace kage

@@ -10,8 +10,13 @@
 #include "engine/platform/key_value_store.h"
 #include "engine/platform/open_url.h"
 #include "engine/ui/button.h"
+#include "engine/ui/minimap.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/touch_pad.h"
+#include "engine/ui/touch_stick.h"
 #include "game/audio/sound_manager.h"
+#include "game/hero/hero_ctrl.h"
 #include "game/session/game_constants.h"
 #include "game/session/hud.h"
 
@@ -259,34 +264,27 @@ void HUD::LoadLoadingScene() {
   if (World* w = World::Current()) w->sceneManager().LoadScene(G::LOADING_SCREEN);
 }
 
-// --- Shared with the controls half: the flow needs only these parts of it.
-
-void HUD::setPlayerStatus() {}  // health bar and counters: the controls half
-
-void HUD::RefreshControls() {}  // climb button, counters, health bar: the controls half
-
-void HUD::changeMapCameraStatus() {
-  PlaySound(kClickEffect);
-  isMapCamVisible = !isMapCamVisible;  // the button picture: the controls half
-}
-
-SoundManager* HUD::getSoundManager() const { return mSoundManager.Get(); }
-
 // --- Seams into later parts of the game.
-
-void HUD::SwitchHeroBehaviourOff() {}  // the hero controller does not exist yet
 
 void HUD::RequestInterstitial() {}  // the ad scheduler does not exist yet
 
 // --- Scene helpers.
 
-GameObject* HUD::hero() const { return mPlayerConroller.Get(); }
+GameObject* HUD::hero() const {
+  HeroCtrl* h = playerController();
+  return h ? h->gameObject() : nullptr;
+}
 
+// An object without the hero controller is not the hero yet: keep looking.
 bool HUD::FindHero() {
   GameObject* o = GameObject::Find("Ninja");
   if (!o) o = GameObject::FindWithTag("Player");
-  mPlayerConroller = o;
-  return o != nullptr;
+  mPlayerConroller = o ? o->GetComponent<HeroCtrl>() : nullptr;
+  return mPlayerConroller != nullptr;
+}
+
+void HUD::SwitchHeroBehaviourOff() {
+  if (HeroCtrl* h = playerController()) h->SetEnabled(false);
 }
 
 void HUD::SetHeroKinematic(bool kinematic) {
@@ -333,9 +331,30 @@ KAGE_REGISTER(HUD, Behaviour) {
       .Field("cutSceneTxt", &HUD::cutSceneTxt)
       .Field("currentMeue", &HUD::currentMeue)
       .Field("mSoundManager", &HUD::mSoundManager)
+      .Field("leftStick", &HUD::leftStick)
+      .Field("touchPad", &HUD::touchPad)
+      .Field("showCamBtn", &HUD::showCamBtn)
+      .Field("weaponSwitchBtn", &HUD::weaponSwitchBtn)
+      .Field("selectWeaponBtn", &HUD::selectWeaponBtn)
+      .Field("healthRefillerBtn", &HUD::healthRefillerBtn)
+      .Field("climbBtn", &HUD::climbBtn)
+      .Field("kickBtn", &HUD::kickBtn)
+      .Field("punchBtn", &HUD::punchBtn)
+      .Field("throwBtn", &HUD::throwBtn)
+      .Field("arrowCounter", &HUD::arrowCounter)
+      .Field("surrikenCounter", &HUD::surrikenCounter)
+      .Field("playerProfile", &HUD::playerProfile)
+      .Field("isClimbBtnVisible", &HUD::isClimbBtnVisible)
+      .Field("mapCamBtnSprites", &HUD::mapCamBtnSprites)
+      .Field("weaponSprites", &HUD::weaponSprites)
+      .Field("movesSprites", &HUD::movesSprites)
+      .Field("mMap", &HUD::mMap)
+      .ReadOnly("mPlayerConroller", &HUD::playerController)
+      .ReadOnly("playerHealthBar", &HUD::healthBar)
       .ReadOnly("isLevelFailed", &HUD::levelFailedHandled)
       .ReadOnly("isLevelCompleted", &HUD::levelCompletedHandled)
       .ReadOnly("isMapCamVisible", &HUD::mapCamVisible)
+      .ReadOnly("isWarnningDisplayed", &HUD::warnningDisplayed)
       .Method("LevelObjective", &HUD::LevelObjective)
       .Method("HideLevelObjective", &HUD::HideLevelObjective)
       .Method("PauseLevel", &HUD::PauseLevel)
@@ -353,7 +372,20 @@ KAGE_REGISTER(HUD, Behaviour) {
       .Method("RateUs", &HUD::RateUs)
       .Method("AcceptChallenge", &HUD::AcceptChallenge)
       .Method("RejectChallenge", &HUD::RejectChallenge)
-      .Method("changeMapCameraStatus", &HUD::changeMapCameraStatus);
+      .Method("setPlayerStatus", &HUD::setPlayerStatus)
+      .Method("setPlayerController", &HUD::setPlayerController)
+      .Method("weaponSelected", &HUD::weaponSelected)
+      .Method("HideControls", &HUD::HideControls)
+      .Method("showWeaponSwitchButton", &HUD::showWeaponSwitchButton)
+      .Method("HideWeaponSwitchButton", &HUD::HideWeaponSwitchButton)
+      .Method("showHealPackButton", &HUD::showHealPackButton)
+      .Method("UseHealthPack", &HUD::UseHealthPack)
+      .Method("showWarnningForUser", &HUD::showWarnningForUser)
+      .Method("changeMapCameraStatus", &HUD::changeMapCameraStatus)
+      .Method("HideMap", &HUD::StartHideMap)
+      .Method("HideMapCamFromHUD", &HUD::StartHideMapCamFromHUD)
+      .Method("SkikCutScene", &HUD::SkikCutScene)
+      .Method("getSoundManager", &HUD::getSoundManager);
 }
 
 }  // namespace kage

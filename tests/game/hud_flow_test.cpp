@@ -1,15 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-#include "engine/audio/audio_clip.h"
-#include "engine/audio/audio_source.h"
-#include "engine/audio/audio_trace.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody.h"
@@ -17,83 +12,17 @@
 #include "engine/platform/open_url.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
-#include "fixtures/game_fixtures.h"
 #include "fixtures/test_world.h"
 #include "game/audio/sound_manager.h"
 #include "game/session/game_constants.h"
 #include "game/session/hud.h"
+#include "hud_level.h"
 
 namespace kage {
 namespace {
 
 using G = GameConstants;
-
-
-// A level scene with just what the flow touches: the sound manager, the hero
-// with a body, and the HUD with its controls group, panels 0..8 and texts.
-struct Level {
-  test::TestWorld world;
-  SoundManager* sound = nullptr;
-  HUD* hud = nullptr;
-  GameObject* controls = nullptr;
-  GameObject* container = nullptr;
-  std::vector<GameObject*> panels;
-  Text* objective = nullptr;
-  Button* nextLevel = nullptr;
-  Rigidbody* heroBody = nullptr;
-
-  explicit Level(bool withHero = true) {
-    world.world().sceneManager().RegisterScene("Loading", [](const std::string& n, int index, std::string&) {
-      return std::make_unique<Scene>(n, index);
-    });
-    sound = test::MakeSoundManager(world);
-
-    if (withHero) AddHero();
-
-    GameObject* root = world.Create("HUD");
-    root->tag = "HUD";
-    controls = world.Create("Controls", root->transform());
-    container = world.Create("Panels", root->transform());
-    GameObject* story = world.Create("StoryBox", root->transform());
-    for (int k = 0; k <= 8; ++k) {
-      panels.push_back(world.Create("Panel" + std::to_string(k), container->transform()));
-      panels.back()->SetActive(false);
-    }
-    container->SetActive(false);
-    objective = world.Create("ObjectiveText", panels[3]->transform())->AddComponent<Text>();
-    nextLevel = world.Create("NextLevel", panels[0]->transform())->AddComponent<Button>();
-    hud = root->AddComponent<HUD>();
-    hud->objectiveTxt = objective;
-    hud->nextLevelBtn = nextLevel;
-    hud->cutSceneTxt = world.Create("CutSceneText", story->transform())->AddComponent<Text>();
-    world.Step();  // starts everything; the HUD finds the hero
-    AudioTrace::Clear();
-  }
-
-  void AddHero() {
-    GameObject* hero = world.Create("Ninja");
-    hero->tag = "Player";
-    heroBody = hero->AddComponent<Rigidbody>();
-  }
-
-  void PressBack(bool down) {
-    world.input().Queue({down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp, "Escape"});
-  }
-
-  std::vector<std::string> MusicPlayed() const {
-    std::vector<std::string> out;
-    for (const AudioEvent& e : AudioTrace::Peek())
-      if (e.source == "/SoundManager/Music" && e.event == "play") out.push_back(e.clip);
-    return out;
-  }
-
-  std::vector<int> ActivePanels() const {
-    std::vector<int> out;
-    for (int k = 0; k < static_cast<int>(panels.size()); ++k)
-      if (panels[k]->activeSelf()) out.push_back(k);
-    return out;
-  }
-};
+using Level = test::HudLevel;
 
 class HudFlowTest : public ::testing::Test {
  protected:
