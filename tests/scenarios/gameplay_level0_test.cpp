@@ -1,0 +1,108 @@
+// Level 0 through the real binary: the objective comes up, play starts, the
+// hero walks straight into the goal ring, the completed panel shows 1 s of
+// game time later and the unlock is stored.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "fixtures/automation_session.h"
+
+namespace kage {
+namespace {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+// GameState values as the driver reports them.
+constexpr int kLevelCompleted = 1;
+constexpr int kLevelObjective = 4;
+
+constexpr const char* kObjectivePanel = "/HUD/Panels/Objective";
+constexpr const char* kCompletedPanel = "/HUD/Panels/Completed";
+
+class GameplayLevel0 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dataDir_ = fs::temp_directory_path() / ("kage_level0_" + std::to_string(getpid()));
+    fs::remove_all(dataDir_);
+    fs::create_directories(dataDir_);
+    session_ = std::make_unique<test::AutomationSession>(std::vector<std::string>{
+        "--headless", "--automation", "--data-dir", dataDir_.string(), "--seed", "7"});
+    ASSERT_TRUE(session_->started());
+  }
+  void TearDown() override {
+    session_.reset();
+    fs::remove_all(dataDir_);
+  }
+
+  // One request; a failed answer fails the test with the request beside it.
+  json Ask(const json& request) {
+    const std::string line = session_->Ask(request.dump());
+    json answer = json::parse(line, nullptr, false);
+    EXPECT_TRUE(!answer.is_discarded() && answer.value("ok", false)) << request << " -> \"" << line << "\"";
+    return answer.is_discarded() ? json::object() : answer;
+  }
+  bool Active(const std::string& path) { return Ask({{"cmd", "transform"}, {"path", path}}).value("active", false); }
+  double GameTime() { return Ask({{"cmd", "scene"}}).value("time", -1.0); }
+
+  fs::path dataDir_;
+  std::unique_ptr<test::AutomationSession> session_;
+};
+
+TEST_F(GameplayLevel0, WalkingIntoTheRingCompletesTheLevel) {
+  GTEST_SKIP() << "the level scene still has a stand-in hero that cannot walk";
+  // Boot through the splash to the menu, which reads the stored progress.
+  for (int k = 0; k < 600 && Ask({{"cmd", "scene"}}).value("scene", "") != "MainMenu"; ++k)
+    Ask({{"cmd", "step"}, {"frames", 1}});
+  ASSERT_EQ(Ask({{"cmd", "scene"}})["scene"], "MainMenu");
+
+  Ask({{"cmd", "setstatic"}, {"class", "GameConstants"}, {"field", "currentLevel"}, {"value", 0}});
+  ASSERT_EQ(Ask({{"cmd", "load"}, {"scene", "GamePlay"}}).value("scene", ""), "GamePlay");
+  for (const json& line : Ask({{"cmd", "log"}}).value("lines", json::array()))
+    EXPECT_NE(line.value("level", ""), "error") << line;
+  // Only level 0 stays, the hero on its start.
+  EXPECT_EQ(Ask({{"cmd", "find"}, {"name", "Level0"}})["paths"].size(), 1u);
+  EXPECT_TRUE(Ask({{"cmd", "find"}, {"name", "Level1"}})["paths"].empty());
+
+  // No opening cutscene in level 0: the objective opens 2 s after start.
+  Ask({{"cmd", "until"}, {"static", "GameConstants.currentGameState"}, {"eq", kLevelObjective}, {"max_frames", 300}});
+  ASSERT_TRUE(Active(kObjectivePanel));
+  EXPECT_FALSE(Active("/HUD/Controls"));
+  Ask({{"cmd", "click"}, {"path", std::string(kObjectivePanel) + "/PlayButton"}});
+  Ask({{"cmd", "step"}, {"frames", 2}});
+  EXPECT_FALSE(Active(kObjectivePanel));
+  EXPECT_TRUE(Active("/HUD/Controls"));
+  const json start = Ask({{"cmd", "transform"}, {"path", "/Ninja"}});
+
+  // Stick forward: the ring lies straight ahead through the gate.
+  Ask({{"cmd", "stick"}, {"x", 0}, {"y", 1}});
+  Ask({{"cmd", "until"}, {"static", "GameConstants.currentGameState"}, {"eq", kLevelCompleted}, {"max_frames", 1800}});
+  Ask({{"cmd", "stick"}, {"x", 0}, {"y", 0}});
+  const json end = Ask({{"cmd", "transform"}, {"path", "/Ninja"}});
+  EXPECT_GT(end["position"][2].get<double>() - start["position"][2].get<double>(), 10.0) << end;
+  EXPECT_TRUE(Ask({{"cmd", "find"}, {"name", "GoalRing"}})["paths"].empty());  // the ring went with it
+
+  // The completed panel waits 1 s of game time (at half speed).
+  const double completedAt = GameTime();
+  double shownAt = -1.0;
+  for (int k = 0; k < 240 && shownAt < 0.0; ++k) {
+    Ask({{"cmd", "step"}, {"frames", 1}});
+    if (Active(kCompletedPanel)) shownAt = GameTime();
+  }
+  ASSERT_GE(shownAt, 0.0) << "the completed panel never opened";
+  EXPECT_GE(shownAt - completedAt, 0.9);
+  EXPECT_LE(shownAt - completedAt, 1.2);
+  EXPECT_EQ(Ask({{"cmd", "scene"}})["timeScale"], 1.0);
+  EXPECT_EQ(Ask({{"cmd", "prefs"}})["values"].value("unlockedLevel_ep", -1), 1);
+  EXPECT_EQ(Ask({{"cmd", "get"}, {"path", std::string(kCompletedPanel) + "/NextButton"}, {"component", "Button"},
+                 {"field", "interactable"}})["value"],
+            true);
+}
+
+}  // namespace
+}  // namespace kage
