@@ -9,6 +9,9 @@
 // climbing, swimming and ragdoll steps fill in their own files as they land.
 #include <cstdint>
 #include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/ref.h"
@@ -137,6 +140,19 @@ class HeroCtrl : public Behaviour {
   const HeroInput& input() const { return in; }
   BaseState GetBaseState() const { return baseState; }
   SoundManager* soundManager() const;
+  Vec3 startPosition() const { return startingPosition; }
+  const std::vector<Ref<Transform>>& boneList() const { return bones; }
+
+  // Registry access to one member of a scene-set record (animCtrl, weapons):
+  // the registry has no nested records, so each member is a flat field.
+  template <auto Record, auto Member>
+  const auto& RecordField() const {
+    return (this->*Record).*Member;
+  }
+  template <auto Record, auto Member>
+  void SetRecordField(const std::decay_t<decltype(std::declval<HeroCtrl&>().*Record.*Member)>& value) {
+    (this->*Record).*Member = value;
+  }
 
   void Start() override;
   void FixedUpdate() override;
@@ -146,6 +162,9 @@ class HeroCtrl : public Behaviour {
   void OnTriggerExit(Collider& c) override;
 
  private:
+  // Start-up pieces.
+  void GatherBones();
+  void FindHUD();
   // Input table (hero_input.cpp).
   void SampleInput();
   void ProbeGround();
@@ -164,12 +183,13 @@ class HeroCtrl : public Behaviour {
   void SetWeaponStatus();
   Routine RealiveDone();
 
-  Animator* anim = nullptr;
-  CapsuleCollider* capsule = nullptr;
-  Rigidbody* body = nullptr;
+  Ref<Animator> anim;
+  Ref<CapsuleCollider> capsule;
+  Ref<Rigidbody> body;
   Ref<SoundManager> mSoundManager;
   Ref<TouchStick> leftStick;
   Ref<GameObject> cam;
+  std::vector<Ref<Transform>> bones;  // the hero and everything below it
 
   int totalHealth = 100;
   bool grounded = false;

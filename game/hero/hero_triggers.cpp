@@ -1,0 +1,70 @@
+// The level talks to the hero through named trigger volumes: goal rings, the
+// prisoners' door, cries for help, climbing zones and ammunition pickups.
+#include <string_view>
+
+#include "engine/core/game_object.h"
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/sphere_collider.h"
+#include "game/audio/sound_manager.h"
+#include "game/hero/hero_ctrl.h"
+#include "game/session/door.h"
+#include "game/session/hud.h"
+#include "game/session/ring.h"
+
+namespace kage {
+namespace {
+
+constexpr int kPickupAmmo = 10;
+constexpr int kItemPickSound = 15;
+constexpr int kHelpMeVoice = 4;  // 4 and 5: the two help-me calls
+
+bool Contains(std::string_view name, std::string_view part) { return name.find(part) != std::string_view::npos; }
+
+}  // namespace
+
+void HeroCtrl::OnTriggerEnter(Collider& c) {
+  GameObject* other = c.gameObject();
+  const std::string& name = other->name;
+  SoundManager* sm = mSoundManager.Get();
+  if (name == "WaterTrigger") {
+    return;  // swimming comes later
+  }
+  if (Contains(name, "Ring")) {
+    if (Rigidbody* rb = body.Get()) rb->SetKinematic(true);
+    if (Ring* ring = other->GetComponent<Ring>()) ring->checkNextState(transform(), sm);
+    return;
+  }
+  if (name == "LockupGate") {
+    if (Door* door = other->GetComponent<Door>()) door->OpenDoor(sm);
+    return;
+  }
+  if (name == "HelpUs") {
+    if (sm) sm->PlayVoiceOverSound(kHelpMeVoice + Random::Range(0, 10000) % 2);
+    return;
+  }
+  if (name == "Climb") {
+    if (HUD* hud = mHUD.Get()) hud->isClimbBtnVisible = true;
+    return;
+  }
+  const bool arrows = Contains(name, "Arrows");
+  if (!arrows && !Contains(name, "Surrikens")) return;
+  // Off at once: another collider of the hero must not collect it again before it goes.
+  if (auto* sphere = other->GetComponent<SphereCollider>()) sphere->SetEnabled(false);
+  Destroy(other);
+  (arrows ? maxArrowContains : maxSurrikenContains) += kPickupAmmo;
+  if (sm) sm->PlaySound(kItemPickSound);
+}
+
+void HeroCtrl::OnTriggerExit(Collider& c) {
+  const std::string& name = c.gameObject()->name;
+  if (name == "WaterTrigger") {
+    return;  // swimming comes later
+  }
+  if (name == "Climb")
+    if (HUD* hud = mHUD.Get()) hud->isClimbBtnVisible = false;
+}
+
+}  // namespace kage
