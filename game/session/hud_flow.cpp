@@ -9,6 +9,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/key_value_store.h"
 #include "engine/platform/open_url.h"
+#include "engine/platform/window.h"
 #include "engine/ui/button.h"
 #include "engine/ui/minimap.h"
 #include "engine/ui/slider.h"
@@ -315,6 +316,8 @@ bool HUD::PanelActive(int index) const {
 
 void HUD::SetControlsVisible(bool visible) {
   if (GameObject* g = ControlsGroup()) g->SetActive(visible);
+  // Desktop: the mouse looks around during play and points at a panel's buttons.
+  if (Window* w = Window::Current()) w->SetMouseCaptured(visible);
 }
 
 void HUD::PlaySound(int id) {
