@@ -14,6 +14,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_registry.h"
+#include "engine/core/value.h"
 #include "engine/core/world.h"
 #include "engine/input/input_event.h"
 #include "engine/physics/box_collider.h"
@@ -21,6 +23,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/ui/minimap.h"
 #include "engine/ui/touch_stick.h"
 #include "fixtures/game_fixtures.h"
@@ -200,7 +203,21 @@ TEST_F(HeroCtrlTest, StartUpOnAnySkeleton) {
   auto* limbBody = limb->AddComponent<Rigidbody>();
   auto* limbBox = limb->AddComponent<BoxCollider>();
   auto* leafBall = world.Create("leaf", limb->transform())->AddComponent<SphereCollider>();
+  // Weapon models, set through the registry's flat record fields.
+  GameObject* sword = world.Create("sword", limb->transform());
+  auto* swordBox = sword->AddComponent<BoxCollider>();
+  GameObject* scabbard = world.Create("scabbard", limb->transform());
+  GameObject* sheathed = world.Create("sheathed", scabbard->transform());
+  std::vector<MeshRenderer*> models;
+  for (GameObject* o : {sword, scabbard, sheathed}) models.push_back(o->AddComponent<MeshRenderer>());
   auto* hero = root->AddComponent<HeroCtrl>();
+  std::string err;
+  ASSERT_TRUE(TypeRegistry::SetField(*hero, "weapons.sword_Hand", Value::ObjectRef(sword), err)) << err;
+  ASSERT_TRUE(TypeRegistry::SetField(*hero, "weapons.sword_Holster", Value::ObjectRef(sheathed), err)) << err;
+  ASSERT_TRUE(TypeRegistry::SetField(*hero, "animCtrl.swim", Value::String("anim/hero_base.controller.json"), err))
+      << err;
+  EXPECT_EQ(hero->weapons.sword_Hand.Get(), sword);
+  EXPECT_TRUE(hero->animCtrl.swim);
   hero->currentHealth = 80;
   hero->animSpeed = 1.5f;
   root->transform()->SetLocalPosition({1, 0, 2});
@@ -214,7 +231,9 @@ TEST_F(HeroCtrlTest, StartUpOnAnySkeleton) {
   EXPECT_TRUE(limbBody->isKinematic());
   EXPECT_TRUE(limbBox->isTrigger);
   EXPECT_TRUE(leafBall->isTrigger);
-  EXPECT_EQ(hero->boneList().size(), 3u);
+  EXPECT_EQ(hero->boneList().size(), 6u);
+  EXPECT_FALSE(swordBox->IsEnabled());
+  for (MeshRenderer* r : models) EXPECT_FALSE(r->IsEnabled()) << r->gameObject()->name;
   EXPECT_TRUE(Physics::GetIgnoreLayerCollision(8, 9));
   EXPECT_FALSE(Physics::GetIgnoreLayerCollision(8, 8));
   EXPECT_EQ(anim->GetLayerWeight(1), 1.0f);
