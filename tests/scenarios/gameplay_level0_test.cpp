@@ -55,7 +55,6 @@ class GameplayLevel0 : public ::testing::Test {
 };
 
 TEST_F(GameplayLevel0, WalkingIntoTheRingCompletesTheLevel) {
-  GTEST_SKIP() << "the level scene still has a stand-in hero that cannot walk";
   // Boot through the splash to the menu, which reads the stored progress.
   for (int k = 0; k < 600 && Ask({{"cmd", "scene"}}).value("scene", "") != "MainMenu"; ++k)
     Ask({{"cmd", "step"}, {"frames", 1}});
