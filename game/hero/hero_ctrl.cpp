@@ -178,8 +178,20 @@ void HeroCtrl::OnAnimatorMove() {
   // The hero's body carries root motion; the animator never moves the transform itself.
   a->SetRootMotionHandled();
   if (baseState != BaseState::Base && baseState != BaseState::Combat) return;
+  // The last stick values stay in the animator while a panel is up; the hero must not run on under it.
+  if (GameConstants::currentGameState != GameState::GamePlay) return;
   if (Rigidbody* rb = body.Get()) rb->MovePosition(rb->position() + a->deltaPosition() * moveSpeed);
   transform()->SetRotation(transform()->rotation() * a->deltaRotation());
+}
+
+void HeroCtrl::OnDisable() {
+  // Switched off (a level's end): let go of the stick, or the animator would
+  // carry on with the last run and move the hero by its own root motion.
+  if (Animator* a = anim.Get()) {
+    a->SetFloat("AxisX", 0.0f);
+    a->SetFloat("AxisY", 0.0f);
+    a->SetFloat("MouseX", 0.0f);
+  }
 }
 
 void HeroCtrl::LateUpdate() {

@@ -158,6 +158,7 @@ class HeroCtrl : public Behaviour {
   void FixedUpdate() override;
   void LateUpdate() override;
   void OnAnimatorMove() override;
+  void OnDisable() override;
   void OnTriggerEnter(Collider& c) override;
   void OnTriggerExit(Collider& c) override;
 

@@ -179,7 +179,10 @@ TEST_F(HeroCtrlTest, FrozenOutsideGamePlay) {
   EXPECT_TRUE(footsteps->mute());
   EXPECT_FALSE(hero->input().doAtk1Down);
   Queue(InputEvent::Kind::ButtonUp, "Jump");
+  const Vec3 paused = hero->transform()->position();
   Frame(5);
+  // The last run stays in the animator, but the hero does not move under the panel.
+  EXPECT_NEAR(glm::distance(hero->transform()->position(), paused), 0.0f, 1e-3f);
 
   GameConstants::currentGameState = GameState::GamePlay;
   Frame();
@@ -317,6 +320,17 @@ TEST_F(HeroCtrlTest, RunsAndWalksAtRootMotionSpeed) {
   // The clips run at 5 and walk at 1.5 m/s; moveSpeed scales both.
   EXPECT_NEAR(run, 5.0f * hero->moveSpeed, 0.15f);
   EXPECT_NEAR(walk, 1.5f * hero->moveSpeed, 0.1f);
+}
+
+TEST_F(HeroCtrlTest, SwitchedOffHeroStopsRunning) {
+  HeroCtrl* hero = SpawnNinja();
+  SetStick(0, 1);
+  Frame(25);
+  hero->SetEnabled(false);  // what the heads-up display does at a level's end
+  Frame();
+  const Vec3 at = hero->transform()->position();
+  Frame(25);
+  EXPECT_NEAR(glm::distance(hero->transform()->position(), at), 0.0f, 0.05f);
 }
 
 TEST_F(HeroCtrlTest, ResetKeepsHealthAndState) {
