@@ -5,8 +5,9 @@
 //
 // The class is split by concern: hero_ctrl.cpp (start-up, the physics step,
 // root motion, the after-update step), hero_input.cpp (the input table),
-// hero_triggers.cpp (named trigger volumes). The ground moves, weapons,
-// climbing, swimming and ragdoll steps fill in their own files as they land.
+// hero_triggers.cpp (named trigger volumes), hero_weapons.cpp (weapon models).
+// The ground moves, combat, climbing, swimming and ragdoll steps fill in their
+// own files as they land.
 #include <cstdint>
 #include <memory>
 #include <type_traits>
