@@ -97,7 +97,7 @@ TEST_F(GameplayScreenshot, HeroInFrontOfTheGateWithTheControlsDrawn) {
   const Rgb body = At(static_cast<int>(chest.x), static_cast<int>(chest.y));
   EXPECT_FALSE(NearSky(body)) << body.r << " " << body.g << " " << body.b;
   // The sky shows above the walls, so the level is lit and not a wall of fog.
-  EXPECT_TRUE(NearSky(At(20, 20)) || NearSky(At(640, 8))) << "no sky at the top";
+  EXPECT_TRUE(NearSky(At(400, 4)) || NearSky(At(640, 4)) || NearSky(At(900, 4))) << "no sky at the top";
 
   // The stick and the punch button are drawn where they are laid out: their
   // light rings stand out from the scene behind them.

@@ -64,7 +64,7 @@ TEST_F(GameplayLevel0, WalkingIntoTheRingCompletesTheLevel) {
   ASSERT_EQ(Ask({{"cmd", "load"}, {"scene", "GamePlay"}}).value("scene", ""), "GamePlay");
   for (const json& line : Ask({{"cmd", "log"}}).value("lines", json::array()))
     EXPECT_NE(line.value("level", ""), "error") << line;
-  // Only level 0 stays, the hero on its start.
+  // Only level 0 stays.
   EXPECT_EQ(Ask({{"cmd", "find"}, {"name", "Level0"}})["paths"].size(), 1u);
   EXPECT_TRUE(Ask({{"cmd", "find"}, {"name", "Level1"}})["paths"].empty());
 
@@ -77,6 +77,7 @@ TEST_F(GameplayLevel0, WalkingIntoTheRingCompletesTheLevel) {
   EXPECT_FALSE(Active(kObjectivePanel));
   EXPECT_TRUE(Active("/HUD/Controls"));
   const json start = Ask({{"cmd", "transform"}, {"path", "/Ninja"}});
+  EXPECT_NEAR(start["position"][2].get<double>(), 0.0, 0.1) << start;
 
   // Stick forward: the ring lies straight ahead through the gate.
   Ask({{"cmd", "stick"}, {"x", 0}, {"y", 1}});
