@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 
@@ -57,6 +58,7 @@ struct Options {
   bool headless = false;
   bool offscreen = false;
   bool automation = false;
+  std::string script;
   uint64_t seed = 0;
   std::string dataDir;
   std::string scene;
@@ -74,6 +76,26 @@ struct Options {
 };
 
 constexpr int64_t kDemoFrames = 600;
+constexpr const char* kDemoScript = "demo/level0.jsonl";
+
+// A private folder under the system's temporary one, removed with its contents.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& prefix) {
+    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
 // The clear colour while no renderer is built in, so a screenshot shows the pipeline works.
 constexpr Color kSky{0.53f, 0.71f, 0.89f, 1.0f};
 
@@ -118,6 +140,7 @@ int main(int argc, char** argv) {
   CLI::App cli{"Kage: a third-person ninja action game"};
   cli.add_flag("--headless", o.headless, "No window, no GPU, null audio, fixed frame time");
   cli.add_flag("--automation", o.automation, "Read JSON requests on standard input (headless unless --offscreen)");
+  cli.add_option("--script", o.script, "Run the automation requests in FILE, answers on standard output");
   cli.add_option("--seed", o.seed, "Seed of the random generator");
   cli.add_option("--data-dir", o.dataDir, "Folder of the saved progress (default: $XDG_DATA_HOME/kage)");
   cli.add_option("--scene", o.scene, "Start in this scene instead of the start scene");
@@ -144,6 +167,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   // The automation driver runs headless unless asked to render offscreen (then screenshots work).
+  if (!o.script.empty()) o.automation = true;
   if (o.automation && !o.offscreen) o.headless = true;
 
   std::optional<InputReplayer> replayer;
@@ -161,12 +185,23 @@ int main(int argc, char** argv) {
   RuntimeOptions ro;
   ro.seed = o.seed;
   ro.assetRoot = FindAssetRoot(o.assetDir);
-  ro.dataDir = o.dataDir;
   if (!fs::exists(ro.assetRoot / "scenes")) {
     std::cerr << "kage: no assets found at " << ro.assetRoot << " (use --asset-dir)\n";
     return 2;
   }
   std::unique_ptr<Window> window = OpenWindow(o);
+  // A plain headless run plays the demo: level 0 from the menu into the next
+  // level, on throwaway progress so a player's own is never touched.
+  std::optional<TempDir> demoData;
+  const bool demo = !window && !o.automation && o.frames < 0 && o.scene.empty() && o.replay.empty() &&
+                    o.record.empty() && fs::exists(ro.assetRoot / kDemoScript);
+  if (demo) {
+    o.script = (ro.assetRoot / kDemoScript).string();
+    o.automation = true;
+    if (o.dataDir.empty()) o.dataDir = demoData.emplace("kage-demo").path().string();
+    std::cout << "Headless demo: " << kDemoScript << " (one answer per request)\n";
+  }
+  ro.dataDir = o.dataDir;
   ro.headless = !window;
   ro.offscreen = window && o.offscreen;
   ro.openAlAudio = window && (o.offscreen ? o.audio : !o.mute);
@@ -237,7 +272,16 @@ int main(int argc, char** argv) {
       driver.screenshot = [&](const std::string& file, std::string& error) {
         return Screenshot::Save(*window, file, error);
       };
-    driver.Run(std::cin, std::cout);
+    if (o.script.empty()) {
+      driver.Run(std::cin, std::cout);
+    } else {
+      std::ifstream script(o.script);
+      if (!script) {
+        std::cerr << "kage: cannot read " << o.script << "\n";
+        return 2;
+      }
+      driver.Run(script, std::cout);
+    }
   } else {
     // A window plays until closed; a replay runs to its end; --frames cuts either short.
     const bool windowed = window && !o.offscreen;
