@@ -2,6 +2,8 @@
 // Places the game camera around the hero after every frame: first person,
 // a chase view that turns the hero to the view heading, or a free orbit.
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/ref.h"
@@ -10,6 +12,7 @@
 
 namespace kage {
 
+class Camera;
 class GameObject;
 class HeroCtrl;
 class TouchPad;
@@ -48,11 +51,46 @@ class HeroCamera : public Behaviour {
   int minAngleY = -50;
   int maxAngleY = 60;
 
+  // View state, set at start-up and every frame.
+  float xAngl = 0.0f;  // yaw, degrees
+  float yAngl = 0.0f;  // pitch, degrees
+  float curDist = 0.0f;
+  float desDist = 0.0f;
+  float finalDist = 0.0f;
+  Ref<HeroCtrl> hCtrl;
+  CamInput camInput;
+  Ref<TouchPad> touchPad;
+
   void ChangeGameControls(int pCamState);
   static float ClampAngle(float angle, float min, float max);
 
   void Start() override;
   void LateUpdate() override;
+
+  // Registry access to one member of camInput (the registry has no nested records).
+  template <auto Member>
+  const auto& CamInputField() const {
+    return camInput.*Member;
+  }
+  template <auto Member>
+  void SetCamInputField(const std::decay_t<decltype(std::declval<CamInput&>().*Member)>& value) {
+    camInput.*Member = value;
+  }
+
+ private:
+  void ReadInput();
+  void IdleOrbit();
+  void PlaceFirstPerson();
+  // Chase and orbit share one placement; chase turns the hero, orbit leaves him be.
+  void PlaceAround(bool chase);
+  void PlaceCurrentMode();
+  void SetFieldOfView(float fov);
+  // Pitch change from this frame's vertical look, applied from the next frame.
+  void ApplyVerticalLook(float input);
+  // Turns the hero to his target guard; false when there is none.
+  bool FaceTarget();
+  TouchPad* Pad();
+  Camera* CameraComponent() const;
 };
 
 }  // namespace kage

@@ -1,0 +1,342 @@
+#include "game/camera/hero_camera.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/input/input_event.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
+#include "engine/ui/touch_pad.h"
+#include "fixtures/test_world.h"
+#include "game/camera/shake_camera.h"
+#include "game/hero/hero_ctrl.h"
+#include "game/session/game_constants.h"
+#include "game/session/hud.h"
+
+namespace kage {
+namespace {
+
+using K = InputEvent::Kind;
+constexpr double kFrame = Time::kFixedDeltaTime;  // one frame, one physics step
+constexpr float kEps = 1e-3f;
+
+float Yaw(const Transform* t) { return t->eulerAngles().y; }
+
+// A hero with his controller (switched off: the tests set its stick directly)
+// and camera, a display with a look pad, and a tagged camera rig.
+class HeroCameraTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GameConstants::ResetForTests();
+    Physics::ResetLayerCollisions();
+    GameObject* rig = world.Create("CameraRig");
+    rig->tag = "MainCamera";
+    camera = rig->AddComponent<Camera>();
+    camera->fieldOfView = 60.0f;
+
+    GameObject* hudObj = world.Create("HUD");
+    hud = hudObj->AddComponent<HUD>();
+    hud->SetEnabled(false);  // only its look pad takes part
+    hud->touchPad = world.Create("Pad", hudObj->transform())->AddComponent<TouchPad>();
+
+    ninja = world.Create("Ninja");
+    ninja->tag = "Player";
+    head = world.Create("head", world.Create("neck", ninja->transform())->transform())->transform();
+    head->SetLocalPosition({0.0f, 1.7f, 0.0f});
+    ctrl = ninja->AddComponent<HeroCtrl>();
+    ctrl->SetEnabled(false);
+    ctrl->mHUD = hud;
+    heroCam = ninja->AddComponent<HeroCamera>();
+  }
+  void TearDown() override {
+    GameConstants::ResetForTests();
+    Physics::ResetLayerCollisions();
+  }
+
+  void Step(int frames = 1) { world.Step(frames, kFrame); }
+  // Keys go down for one frame and come up the next.
+  void Press(std::initializer_list<const char*> keys) {
+    for (const char* k : keys) world.input().Queue({K::KeyDown, k});
+    Step();
+    for (const char* k : keys) world.input().Queue({K::KeyUp, k});
+  }
+  void Look(float x, float y) { world.input().Queue({K::Look, "", x, y, kSourceScreen}); }
+  Transform* camT() const { return camera->transform(); }
+
+  test::TestWorld world;
+  Camera* camera = nullptr;
+  HUD* hud = nullptr;
+  GameObject* ninja = nullptr;
+  Transform* head = nullptr;
+  HeroCtrl* ctrl = nullptr;
+  HeroCamera* heroCam = nullptr;
+};
+
+TEST(HeroCameraClamp, WrapsOnceThenClamps) {
+  struct Case {
+    float angle, expected;
+  };
+  const Case cases[] = {{-370, -10}, {400, 40}, {350, 60}, {-360, -50}, {360, 60}, {10, 10}, {-50, -50}, {-70, -50}};
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(HeroCamera::ClampAngle(c.angle, -50, 60), c.expected) << "angle " << c.angle;
+}
+
+TEST_F(HeroCameraTest, StartUpTakesTheMainCameraItsAnglesAndTheLastHead) {
+  camT()->SetRotation(math::Euler(-10.0f, 30.0f, 0.0f));
+  // Hierarchy order: neck/head, neck/head/head, arm/head; the last one wins.
+  Transform* nested = world.Create("head", head)->transform();
+  Transform* last = world.Create("head", world.Create("arm", ninja->transform())->transform())->transform();
+  ctrl->mHUD = nullptr;  // the hero finds his display later
+  Step();
+
+  EXPECT_EQ(heroCam->hero.Get(), ninja);
+  EXPECT_EQ(heroCam->hCtrl.Get(), ctrl);
+  EXPECT_EQ(heroCam->cam.Get(), camera->gameObject());
+  EXPECT_EQ(heroCam->headBone.Get(), last);
+  EXPECT_NE(heroCam->headBone.Get(), nested);
+  EXPECT_FLOAT_EQ(heroCam->desDist, 5.0f);
+  EXPECT_FLOAT_EQ(heroCam->curDist, 5.0f);
+  EXPECT_FLOAT_EQ(heroCam->finalDist, 5.0f);
+  EXPECT_FALSE(heroCam->touchPad);
+  // Read in 0..360, the pitch of -10 is 350, which the first clamp turns into the highest pitch.
+  EXPECT_EQ(heroCam->camState, CameraState::Orbit);
+  EXPECT_FLOAT_EQ(heroCam->yAngl, 60.0f);
+  EXPECT_NEAR(heroCam->xAngl, 30.0f, kEps);
+
+  ctrl->mHUD = hud;
+  Look(1.0f, 0.0f);
+  Step();
+  EXPECT_EQ(heroCam->touchPad.Get(), hud->touchPad.Get());
+  EXPECT_FLOAT_EQ(heroCam->camInput.mX, 1.0f);
+  EXPECT_NEAR(heroCam->xAngl, 32.0f, kEps);
+}
+
+TEST_F(HeroCameraTest, ModeKeysFirstMatchWins) {
+  struct Case {
+    std::initializer_list<const char*> keys;
+    CameraState mode;
+    float fov;
+  };
+  const Case cases[] = {{{"1", "3"}, CameraState::FirstPerson, 80},
+                        {{"2", "3"}, CameraState::Orbit, 70},
+                        {{"3"}, CameraState::ThirdPerson, 70},
+                        {{"1", "2"}, CameraState::FirstPerson, 80}};
+  heroCam->useIdleOrbit = false;
+  Step();
+  for (const Case& c : cases) {
+    Step();  // the last case's keys come up
+    heroCam->camState = CameraState::ThirdPerson;
+    camera->fieldOfView = 60.0f;
+    Press(c.keys);
+    EXPECT_EQ(heroCam->camState, c.mode) << *c.keys.begin();
+    EXPECT_FLOAT_EQ(camera->fieldOfView, c.fov) << *c.keys.begin();
+  }
+}
+
+TEST_F(HeroCameraTest, IdleOrbitTakesOverWhileTheStickRests) {
+  Step();
+  EXPECT_EQ(heroCam->camState, CameraState::Orbit);
+  EXPECT_FALSE(ctrl->canRotate);
+  EXPECT_FLOAT_EQ(camera->fieldOfView, 60.0f);  // idle orbit never touches the field of view
+
+  Press({"1"});
+  EXPECT_EQ(heroCam->camState, CameraState::FirstPerson);
+  EXPECT_FLOAT_EQ(camera->fieldOfView, 80.0f);
+  Step();
+  EXPECT_EQ(heroCam->camState, CameraState::Orbit);
+  EXPECT_FLOAT_EQ(camera->fieldOfView, 80.0f);
+
+  // The stick wakes the chase view, which turns the hero to the view heading.
+  ninja->transform()->SetRotation(math::Euler(0.0f, 120.0f, 0.0f));
+  ctrl->v = 1.0f;
+  Step();
+  EXPECT_EQ(heroCam->camState, CameraState::ThirdPerson);
+  EXPECT_TRUE(ctrl->canRotate);
+  EXPECT_NEAR(Yaw(ninja->transform()), Yaw(camT()), kEps);
+
+  // A first-person view holds while the stick is held.
+  Press({"1"});
+  Step(3);
+  EXPECT_EQ(heroCam->camState, CameraState::FirstPerson);
+}
+
+TEST_F(HeroCameraTest, BlockedViewJumpsInAtOnceAndEasesBackOut) {
+  struct Case {
+    CameraState mode;
+    float hitDistance;  // from the look-at point (0, 2, 0) to the wall face at z = -1.5
+  };
+  // Chase: the line to (0, 0.667, -4) meets the wall at (0, 1.5, -1.5).
+  // Orbit: the line to (0, 1.667, -5) meets it at (0, 1.9, -1.5).
+  const Case cases[] = {{CameraState::ThirdPerson, std::sqrt(0.5f * 0.5f + 1.5f * 1.5f)},
+                        {CameraState::Orbit, std::sqrt(0.1f * 0.1f + 1.5f * 1.5f)}};
+  heroCam->useIdleOrbit = false;
+  Step();
+  for (const Case& c : cases) {
+    heroCam->camState = c.mode;
+    heroCam->curDist = 5.0f;
+    GameObject* wall = world.Create("Wall");
+    wall->transform()->SetPosition({0.0f, 2.0f, -1.75f});
+    wall->AddComponent<BoxCollider>()->size = Vec3(4.0f, 2.0f, 0.5f);
+    Step();
+    const float d = c.hitDistance - 0.1f;
+    EXPECT_NEAR(heroCam->curDist, d, kEps) << static_cast<int>(c.mode);
+    EXPECT_NEAR(heroCam->finalDist, d, kEps);
+    EXPECT_NEAR(camT()->position().z, -d, kEps);
+    EXPECT_NEAR(camT()->position().y, 2.0f / 1.2f, kEps);
+
+    wall->SetActive(false);
+    float expected = d;
+    for (int f = 0; f < 3; ++f) {
+      Step();
+      expected += (5.0f - expected) * static_cast<float>(kFrame) * 5.0f;
+      EXPECT_NEAR(heroCam->curDist, expected, kEps) << "frame " << f;
+    }
+    EXPECT_FLOAT_EQ(heroCam->finalDist, 5.0f);
+  }
+}
+
+TEST_F(HeroCameraTest, TargetGuardHoldsTheHeroInChaseOnly) {
+  struct Case {
+    CameraState mode;
+    float heroYaw;
+  };
+  // The guard stands to the right (yaw 90); the hero starts at yaw 200.
+  const Case cases[] = {{CameraState::ThirdPerson, 90.0f}, {CameraState::Orbit, 200.0f}};
+  GameObject* guard = world.Create("Guard");
+  guard->transform()->SetPosition({5.0f, 0.0f, 0.0f});
+  ctrl->ememyForTarget = guard->transform();
+  heroCam->useIdleOrbit = false;
+  Step();
+  for (const Case& c : cases) {
+    heroCam->camState = c.mode;
+    ninja->transform()->SetRotation(math::Euler(0.0f, 200.0f, 0.0f));
+    for (int f = 0; f < 3; ++f) {
+      Look(3.0f, 0.0f);  // the view turns meanwhile
+      Step();
+    }
+    EXPECT_NEAR(Yaw(ninja->transform()), c.heroYaw, kEps) << static_cast<int>(c.mode);
+    EXPECT_GT(Yaw(camT()), 10.0f);
+  }
+}
+
+TEST_F(HeroCameraTest, LeftShiftFreezesVerticalLookOutsideFirstPerson) {
+  struct Case {
+    CameraState mode;
+    bool shift, changes;
+  };
+  const Case cases[] = {{CameraState::FirstPerson, true, true},  {CameraState::FirstPerson, false, true},
+                        {CameraState::ThirdPerson, true, false}, {CameraState::ThirdPerson, false, true},
+                        {CameraState::Orbit, true, false},       {CameraState::Orbit, false, true}};
+  heroCam->useIdleOrbit = false;
+  Step();
+  for (const Case& c : cases) {
+    heroCam->camState = c.mode;
+    heroCam->yAngl = 10.0f;
+    if (c.shift) world.input().Queue({K::KeyDown, "Left Shift"});
+    // Orbit looks up and down with the mouse, the others with the look pad.
+    if (c.mode == CameraState::Orbit)
+      world.input().Queue({K::MouseMove, "", 0.0f, -20.0f});
+    else
+      Look(0.0f, 1.0f);
+    Step();
+    if (c.shift) world.input().Queue({K::KeyUp, "Left Shift"});
+    const bool changed = std::fabs(heroCam->yAngl - 10.0f) > kEps;
+    EXPECT_EQ(changed, c.changes) << static_cast<int>(c.mode) << " shift " << c.shift;
+  }
+  // Positive pad input looks up: the pitch falls.
+  heroCam->camState = CameraState::ThirdPerson;
+  heroCam->yAngl = 10.0f;
+  Look(0.0f, 1.0f);
+  Step();
+  EXPECT_NEAR(heroCam->yAngl, 8.0f, kEps);
+}
+
+TEST_F(HeroCameraTest, ChangeGameControlsSetsModeAndFieldOfView) {
+  struct Case {
+    int arg;
+    CameraState mode;
+    float fov;
+  };
+  const Case cases[] = {{0, CameraState::FirstPerson, 80},
+                        {1, CameraState::ThirdPerson, 70},
+                        {2, CameraState::Orbit, 70},
+                        {3, CameraState::ThirdPerson, 60},
+                        {-1, CameraState::ThirdPerson, 60}};
+  // The camera component sits on a child of the rig here.
+  GameObject* rig = world.Create("Rig");
+  camera->transform()->SetParent(rig->transform());
+  heroCam->cam = rig;
+  heroCam->useIdleOrbit = false;
+  Step();
+  for (const Case& c : cases) {
+    heroCam->camState = CameraState::ThirdPerson;
+    camera->fieldOfView = 60.0f;
+    heroCam->ChangeGameControls(c.arg);
+    EXPECT_EQ(heroCam->camState, c.mode) << c.arg;
+    EXPECT_FLOAT_EQ(camera->fieldOfView, c.fov) << c.arg;
+  }
+  // The placement runs at once: first person puts the eye half a metre above the head.
+  heroCam->ChangeGameControls(0);
+  EXPECT_NEAR(rig->transform()->position().y, head->position().y + 0.5f, 0.2f);
+  EXPECT_LT(math::Distance(rig->transform()->position(), head->position()), 0.7f);
+}
+
+class ShakeCameraTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GameObject* o = world.Create("Camera");
+    o->transform()->SetPosition({1.0f, 2.0f, 3.0f});
+    shake = o->AddComponent<ShakeCamera>();
+    shake->shakePosition = true;
+    shake->shakeRotation = true;
+    world.Step(1, kFrame);
+  }
+  // Frames until the shake ends, at most limit.
+  int FramesToEnd(int limit) {
+    int frames = 0;
+    while (shake->isShakeRunning && frames < limit) {
+      world.Step(1, kFrame);
+      ++frames;
+    }
+    return frames;
+  }
+
+  test::TestWorld world{7};
+  ShakeCamera* shake = nullptr;
+};
+
+TEST_F(ShakeCameraTest, DefaultShakeLastsTwentyFiveFramesAndStaysWithinIntensity) {
+  shake->DoShake();
+  EXPECT_TRUE(shake->isShakeRunning);
+  const Vec3 rest = shake->OriginalPos;
+  EXPECT_LE(math::Distance(shake->transform()->position(), rest), 0.5f + kEps);
+  EXPECT_GT(math::Distance(shake->transform()->position(), rest), 0.0f);
+  EXPECT_EQ(FramesToEnd(100), 25);
+  EXPECT_FALSE(shake->isShakeRunning);
+}
+
+TEST_F(ShakeCameraTest, SecondRequestDoesNotRestartButMovesTheRestPose) {
+  shake->DoShake();
+  EXPECT_EQ(FramesToEnd(10), 10);
+  const Vec3 shaken = shake->transform()->position();
+  shake->DoShake();
+  EXPECT_TRUE(shake->OriginalPos == shaken);
+  EXPECT_EQ(FramesToEnd(100), 15);
+}
+
+TEST_F(ShakeCameraTest, NoDecayNeverEnds) {
+  shake->shakeDecay = 0.0f;
+  shake->DoShake();
+  EXPECT_EQ(FramesToEnd(300), 300);
+  EXPECT_TRUE(shake->isShakeRunning);
+}
+
+}  // namespace
+}  // namespace kage
