@@ -229,26 +229,26 @@ TEST_F(HeroCameraTest, TargetGuardHoldsTheHeroInChaseOnly) {
 TEST_F(HeroCameraTest, LeftShiftFreezesVerticalLookOutsideFirstPerson) {
   struct Case {
     CameraState mode;
-    bool shift, changes;
+    bool shift, mouse, changes;  // mouse: a mouse move, else a look-pad drag only
   };
-  const Case cases[] = {{CameraState::FirstPerson, true, true},  {CameraState::FirstPerson, false, true},
-                        {CameraState::ThirdPerson, true, false}, {CameraState::ThirdPerson, false, true},
-                        {CameraState::Orbit, true, false},       {CameraState::Orbit, false, true}};
+  const Case cases[] = {{CameraState::FirstPerson, true, false, true},  {CameraState::FirstPerson, false, false, true},
+                        {CameraState::ThirdPerson, true, false, false}, {CameraState::ThirdPerson, false, false, true},
+                        {CameraState::Orbit, true, true, false},        {CameraState::Orbit, false, true, true},
+                        {CameraState::Orbit, false, false, false}};
   heroCam->useIdleOrbit = false;
   Step();
   for (const Case& c : cases) {
     heroCam->camState = c.mode;
     heroCam->yAngl = 10.0f;
     if (c.shift) world.input().Queue({K::KeyDown, "Left Shift"});
-    // Orbit looks up and down with the mouse, the others with the look pad.
-    if (c.mode == CameraState::Orbit)
+    if (c.mouse)
       world.input().Queue({K::MouseMove, "", 0.0f, -20.0f});
     else
       Look(0.0f, 1.0f);
     Step();
     if (c.shift) world.input().Queue({K::KeyUp, "Left Shift"});
     const bool changed = std::fabs(heroCam->yAngl - 10.0f) > kEps;
-    EXPECT_EQ(changed, c.changes) << static_cast<int>(c.mode) << " shift " << c.shift;
+    EXPECT_EQ(changed, c.changes) << static_cast<int>(c.mode) << " shift " << c.shift << " mouse " << c.mouse;
   }
   // Positive pad input looks up: the pitch falls.
   heroCam->camState = CameraState::ThirdPerson;
