@@ -9,6 +9,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_registry.h"
+#include "engine/core/value.h"
 #include "engine/input/input_event.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics.h"
@@ -286,6 +288,23 @@ TEST_F(HeroCameraTest, ChangeGameControlsSetsModeAndFieldOfView) {
   heroCam->ChangeGameControls(0);
   EXPECT_NEAR(rig->transform()->position().y, head->position().y + 0.5f, 0.2f);
   EXPECT_LT(math::Distance(rig->transform()->position(), head->position()), 0.7f);
+}
+
+TEST_F(HeroCameraTest, ReachableThroughTheRegistry) {
+  heroCam->useIdleOrbit = false;
+  Step();
+  std::string err;
+  Value result;
+  // Zoom input is never filled in play; set by hand it pulls the chase view in.
+  ASSERT_TRUE(TypeRegistry::SetField(*heroCam, "camInput.mSW", Value::Float(0.001), err)) << err;
+  Step();
+  EXPECT_NEAR(heroCam->desDist, 5.0f - 0.001f * 0.02f * 200.0f * 5.0f, kEps);
+  ASSERT_TRUE(TypeRegistry::Call(*heroCam, "ChangeGameControls", {Value::Int(0)}, result, err)) << err;
+  EXPECT_EQ(heroCam->camState, CameraState::FirstPerson);
+
+  auto* shake = camera->gameObject()->AddComponent<ShakeCamera>();
+  ASSERT_TRUE(TypeRegistry::Call(*shake, "DoShake", {}, result, err)) << err;
+  EXPECT_TRUE(shake->isShakeRunning);
 }
 
 class ShakeCameraTest : public ::testing::Test {
