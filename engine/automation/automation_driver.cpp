@@ -327,6 +327,9 @@ Answer Button(Context& ctx, const json& req) {
 Answer Key(Context& ctx, const json& req) {
   return OnOff(ctx, req, InputEvent::Kind::KeyDown, InputEvent::Kind::KeyUp);
 }
+Answer Pad(Context& ctx, const json& req) {
+  return OnOff(ctx, req, InputEvent::Kind::PadButtonDown, InputEvent::Kind::PadButtonUp);
+}
 
 Answer Axes(Context& ctx, const json& req, InputEvent::Kind kind) {
   const auto x = static_cast<float>(NeedNumber(req, "x"));
@@ -541,6 +544,7 @@ const std::map<std::string, Handler, std::less<>>& Handlers() {
       {"until", Until},
       {"button", Button},
       {"key", Key},
+      {"pad", Pad},
       {"stick", Stick},
       {"look", Look},
       {"click", Click},

@@ -3,6 +3,22 @@
 // line out ({"ok":true,...} or {"ok":false,"error":"..."}). Tests, demos and
 // tools drive the headless game through it. A bad request is answered with
 // an error and the session goes on.
+//
+// Requests ({"cmd": NAME, ...}); paths are object paths like "/HUD/Panels":
+//   step {frames}            run frames at the fixed frame time
+//   run {seconds}            run frames for this much real time (headless: frames x 1/60 s)
+//   until {eq, max_frames} and {static: "Class.field"} or {path, component, field}
+//                            run frames until the value equals eq
+//   button|key|pad {name, action: press|release|tap}
+//                            virtual button, keyboard key (SDL name) or gamepad
+//                            button (SDL game-controller name)
+//   stick {x, y}, look {x, y} the stick (held) and a touch-pad drag (this frame)
+//   click {path}             clicks the Button there
+//   find {name|tag|component} paths of matching objects
+//   get|set {path, component, field[, value]}, call {path, component, method[, args]}
+//   static|setstatic {class, field[, value]}
+//   transform {path}, scene, load {scene}, log, audio, ads, prefs, hash,
+//   screenshot {file}, quit
 #include <functional>
 #include <iosfwd>
 #include <string>

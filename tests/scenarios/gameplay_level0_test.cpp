@@ -104,5 +104,34 @@ TEST_F(GameplayLevel0, WalkingIntoTheRingCompletesTheLevel) {
             true);
 }
 
+// A gamepad player: start dismisses the objective, the pad's own buttons never
+// press an on-screen control, and the d-pad and "a" take the completed panel's
+// next button into level 1.
+TEST_F(GameplayLevel0, AGamepadPlaysFromObjectiveIntoTheNextLevel) {
+  // As the main menu leaves it when a level is chosen.
+  Ask({{"cmd", "setstatic"}, {"class", "GameConstants"}, {"field", "currentLevel"}, {"value", 0}});
+  Ask({{"cmd", "setstatic"}, {"class", "GameConstants"}, {"field", "currentScene"}, {"value", "GamePlay"}});
+  Ask({{"cmd", "load"}, {"scene", "GamePlay"}});
+  Ask({{"cmd", "until"}, {"static", "GameConstants.currentGameState"}, {"eq", kLevelObjective}, {"max_frames", 300}});
+  auto tap = [&](const char* pad) {
+    Ask({{"cmd", "pad"}, {"name", pad}, {"action", "tap"}});
+    Ask({{"cmd", "step"}, {"frames", 2}});
+  };
+  tap("start");
+  EXPECT_FALSE(Active(kObjectivePanel));
+  for (const char* pad : {"dpup", "dpright", "dpright", "a"}) tap(pad);  // in play: no on-screen control takes them
+  EXPECT_EQ(Ask({{"cmd", "static"}, {"class", "GameConstants"}, {"field", "currentGameState"}})["value"], 0);
+
+  Ask({{"cmd", "stick"}, {"x", 0}, {"y", 1}});
+  Ask({{"cmd", "until"}, {"static", "GameConstants.currentGameState"}, {"eq", kLevelCompleted}, {"max_frames", 1800}});
+  Ask({{"cmd", "stick"}, {"x", 0}, {"y", 0}});
+  Ask({{"cmd", "run"}, {"seconds", 2.5}});  // real time: 1.25 s of game time at half speed
+  ASSERT_TRUE(Active(kCompletedPanel));
+  for (const char* pad : {"dpright", "dpright", "dpright", "a"}) tap(pad);
+  Ask({{"cmd", "until"}, {"static", "GameConstants.currentGameState"}, {"eq", kLevelObjective}, {"max_frames", 20000}});
+  EXPECT_EQ(Ask({{"cmd", "static"}, {"class", "GameConstants"}, {"field", "currentLevel"}})["value"], 1);
+  EXPECT_EQ(Ask({{"cmd", "find"}, {"name", "Level1"}})["paths"].size(), 1u);
+}
+
 }  // namespace
 }  // namespace kage
