@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "fixtures/scratch_dir.h"
 
 namespace kage {
 namespace {
@@ -197,19 +198,8 @@ TEST_F(GameConstantsTest, ClampStoredLevelWarnsOnlyWhenClamping) {
 
 class GameConstantsSettingsTest : public GameConstantsTest {
  protected:
-  void SetUp() override {
-    GameConstantsTest::SetUp();
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("kage_settings_" + std::string(test->name()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(dir_);
-    GameConstantsTest::TearDown();
-  }
   std::filesystem::path Write(const std::string& text) {
-    const auto file = dir_ / "addresses.json";
+    const auto file = dir_.path() / "addresses.json";
     std::ofstream(file) << text;
     return file;
   }
@@ -219,11 +209,11 @@ class GameConstantsSettingsTest : public GameConstantsTest {
     EXPECT_EQ(GameConstants::More_Game_URL, "https://example.com/kage/more-games");
     EXPECT_EQ(GameConstants::Rate_Us_URL, "https://example.com/kage/store/com.example.kage");
   }
-  std::filesystem::path dir_;
+  test::ScratchDir dir_{"settings"};
 };
 
 TEST_F(GameConstantsSettingsTest, MissingFileKeepsDefaultsQuietly) {
-  GameConstants::LoadSettings(dir_ / "absent.json");
+  GameConstants::LoadSettings(dir_.path() / "absent.json");
   ExpectDefaults();
   EXPECT_TRUE(Warnings().empty());
 }

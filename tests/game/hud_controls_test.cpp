@@ -14,6 +14,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_handler.h"
+#include "fixtures/scratch_dir.h"
 #include "game/audio/sound_manager.h"
 #include "game/hero/hero_ctrl.h"
 #include "game/session/game_constants.h"
@@ -33,18 +34,12 @@ class HudControlsTest : public ::testing::Test {
   void SetUp() override {
     G::ResetForTests();
     Time::timeScale = 1.0f;
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("kage_hud_controls_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-            "_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-    KeyValueStore::SetDirectory(dir_);  // an ending may write progress
   }
   void TearDown() override {
     G::ResetForTests();
     Time::timeScale = 1.0f;
-    std::filesystem::remove_all(dir_);
   }
-  std::filesystem::path dir_;
+  test::PrefsDir prefs_{"hud_controls"};  // an ending may write progress
 };
 
 TEST_F(HudControlsTest, WeaponLayoutFollowsTheWeaponInHand) {

@@ -12,6 +12,7 @@
 #include "engine/platform/open_url.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "fixtures/scratch_dir.h"
 #include "fixtures/test_world.h"
 #include "game/audio/sound_manager.h"
 #include "game/session/game_constants.h"
@@ -29,23 +30,16 @@ class HudFlowTest : public ::testing::Test {
   void SetUp() override {
     G::ResetForTests();
     Time::timeScale = 1.0f;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("kage_hud_" + std::string(info->name()) + "_" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    KeyValueStore::SetDirectory(dir_);
   }
   void TearDown() override {
     G::ResetForTests();
     Time::timeScale = 1.0f;
-    std::filesystem::remove_all(dir_);
   }
 
   // What a later process would read back: proves the value was saved.
-  int Stored(const char* key) const { return KeyValueStore(dir_).GetInt(key, -1); }
+  int Stored(const char* key) const { return prefs_.Stored(key); }
 
-  std::filesystem::path dir_;
+  test::PrefsDir prefs_{"hud"};
 };
 
 TEST_F(HudFlowTest, StartUpResetsTheLevelSession) {

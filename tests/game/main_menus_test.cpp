@@ -7,6 +7,7 @@
 #include "engine/assets/scene_loader.h"
 #include "engine/core/time.h"
 #include "engine/platform/key_value_store.h"
+#include "fixtures/scratch_dir.h"
 #include "fixtures/test_world.h"
 #include "game/frontend/main_menus.h"
 #include "game/session/game_constants.h"
@@ -21,17 +22,10 @@ class MainMenusTest : public ::testing::Test {
  protected:
   void SetUp() override {
     G::ResetForTests();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("kage_menu_" + std::string(info->name()) + "_" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    KeyValueStore::SetDirectory(dir_);
   }
   void TearDown() override {
     G::ResetForTests();
     Time::timeScale = 1.0f;
-    std::filesystem::remove_all(dir_);
   }
   void Store(const char* key, int value) {
     KeyValueStore::Default().SetInt(key, value);
@@ -55,7 +49,7 @@ class MainMenusTest : public ::testing::Test {
   bool Locked(int level) { return Shown("/MainMenu/LevelSelectionPanel/Levels/Level" + std::to_string(level + 1) + "/Lock"); }
 
   test::TestWorld world;
-  std::filesystem::path dir_;
+  test::PrefsDir prefs_{"menu"};
 };
 
 TEST_F(MainMenusTest, FirstOpeningTakesTheStoredLevelClampedIntoRange) {
@@ -118,7 +112,7 @@ TEST_F(MainMenusTest, RateUsIsStoredAtOnceAndHidesTheButtonNextTime) {
   MainMenus* menu = Open();
   EXPECT_TRUE(Shown("/MainMenu/MainPanel/RateUsButton"));
   menu->RateUs();
-  EXPECT_EQ(KeyValueStore(dir_).GetInt(G::kRateUsKey, 0), 1);
+  EXPECT_EQ(prefs_.Stored(G::kRateUsKey, 0), 1);
   Open();
   EXPECT_FALSE(Shown("/MainMenu/MainPanel/RateUsButton"));
 }
