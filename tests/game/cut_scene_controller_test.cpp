@@ -73,11 +73,7 @@ struct Level {
 
 class CutSceneControllerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    G::ResetForTests();
-    Time::timeScale = 1.0f;
-  }
-  void TearDown() override { G::ResetForTests(); }
+  test::SessionGuard session_;
 };
 
 TEST_F(CutSceneControllerTest, DefaultsAndRegisteredFields) {

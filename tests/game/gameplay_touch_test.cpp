@@ -9,6 +9,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/touch_stick.h"
 #include "engine/ui/ui_system.h"
+#include "fixtures/game_fixtures.h"
 #include "fixtures/test_world.h"
 #include "game/hero/hero_ctrl.h"
 #include "game/session/game_constants.h"
@@ -22,7 +23,6 @@ using K = PointerEvent::Kind;
 class GameplayTouchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    G::ResetForTests();
     G::currentLevel = 0;
     SceneManager& sm = world.world().sceneManager();
     sm.RegisterScene("GamePlay", [](const std::string& n, int i, std::string& error) {
@@ -32,7 +32,6 @@ class GameplayTouchTest : public ::testing::Test {
     hero = world.scene().FindByPath("/Ninja")->GetComponent<HeroCtrl>();
     ASSERT_NE(hero, nullptr);
   }
-  void TearDown() override { G::ResetForTests(); }
 
   UiSystem& ui() { return *UiSystem::Current(); }
   Vec2 Centre(const std::string& path) {
@@ -45,6 +44,7 @@ class GameplayTouchTest : public ::testing::Test {
     world.Step();
   }
 
+  test::SessionGuard session_;
   test::TestWorld world;
   HeroCtrl* hero = nullptr;
 };

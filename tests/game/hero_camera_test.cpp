@@ -16,6 +16,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/ui/touch_pad.h"
+#include "fixtures/game_fixtures.h"
 #include "fixtures/test_world.h"
 #include "game/camera/shake_camera.h"
 #include "game/hero/hero_ctrl.h"
@@ -35,9 +36,8 @@ float Yaw(const Transform* t) { return t->eulerAngles().y; }
 // and camera, a display with a look pad, and a tagged camera rig.
 class HeroCameraTest : public ::testing::Test {
  protected:
+  test::SessionGuard session_;
   void SetUp() override {
-    GameConstants::ResetForTests();
-    Physics::ResetLayerCollisions();
     GameObject* rig = world.Create("CameraRig");
     rig->tag = "MainCamera";
     camera = rig->AddComponent<Camera>();
@@ -56,10 +56,6 @@ class HeroCameraTest : public ::testing::Test {
     ctrl->SetEnabled(false);
     ctrl->mHUD = hud;
     heroCam = ninja->AddComponent<HeroCamera>();
-  }
-  void TearDown() override {
-    GameConstants::ResetForTests();
-    Physics::ResetLayerCollisions();
   }
 
   void Step(int frames = 1) { world.Step(frames, kFrame); }

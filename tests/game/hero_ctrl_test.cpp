@@ -44,9 +44,8 @@ constexpr const char* kRootBoneLine =
 
 class HeroCtrlTest : public ::testing::Test {
  protected:
+  test::SessionGuard session_;
   void SetUp() override {
-    GameConstants::ResetForTests();
-    Physics::ResetLayerCollisions();
     sm = test::MakeSoundManager(world);
     // The footstep loop's channel, which the hero mutes and pitches.
     footsteps = world.Create("Extra", sm->transform())->AddComponent<AudioSource>();
@@ -62,10 +61,6 @@ class HeroCtrlTest : public ::testing::Test {
     GameObject* floor = world.Create("Floor");
     floor->transform()->SetPosition({0, -0.5f, 0});
     floor->AddComponent<BoxCollider>()->size = Vec3(200, 1, 200);
-  }
-  void TearDown() override {
-    GameConstants::ResetForTests();
-    Physics::ResetLayerCollisions();
   }
 
   // The shipped hero; his camera stays out of these tests.

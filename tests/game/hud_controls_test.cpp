@@ -14,6 +14,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_handler.h"
+#include "fixtures/game_fixtures.h"
 #include "fixtures/scratch_dir.h"
 #include "game/audio/sound_manager.h"
 #include "game/hero/hero_ctrl.h"
@@ -31,14 +32,7 @@ using test::Shown;
 
 class HudControlsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    G::ResetForTests();
-    Time::timeScale = 1.0f;
-  }
-  void TearDown() override {
-    G::ResetForTests();
-    Time::timeScale = 1.0f;
-  }
+  test::SessionGuard session_;
   test::PrefsDir prefs_{"hud_controls"};  // an ending may write progress
 };
 

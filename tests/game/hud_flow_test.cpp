@@ -12,6 +12,7 @@
 #include "engine/platform/open_url.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "fixtures/game_fixtures.h"
 #include "fixtures/scratch_dir.h"
 #include "fixtures/test_world.h"
 #include "game/audio/sound_manager.h"
@@ -27,14 +28,7 @@ using Level = test::HudLevel;
 
 class HudFlowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    G::ResetForTests();
-    Time::timeScale = 1.0f;
-  }
-  void TearDown() override {
-    G::ResetForTests();
-    Time::timeScale = 1.0f;
-  }
+  test::SessionGuard session_;
 
   // What a later process would read back: proves the value was saved.
   int Stored(const char* key) const { return prefs_.Stored(key); }

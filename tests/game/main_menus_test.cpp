@@ -7,6 +7,7 @@
 #include "engine/assets/scene_loader.h"
 #include "engine/core/time.h"
 #include "engine/platform/key_value_store.h"
+#include "fixtures/game_fixtures.h"
 #include "fixtures/scratch_dir.h"
 #include "fixtures/test_world.h"
 #include "game/frontend/main_menus.h"
@@ -20,13 +21,7 @@ using G = GameConstants;
 // The shipped main menu scene over a private prefs folder.
 class MainMenusTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    G::ResetForTests();
-  }
-  void TearDown() override {
-    G::ResetForTests();
-    Time::timeScale = 1.0f;
-  }
+  test::SessionGuard session_;
   void Store(const char* key, int value) {
     KeyValueStore::Default().SetInt(key, value);
     KeyValueStore::Default().Save();
