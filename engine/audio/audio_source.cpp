@@ -124,6 +124,7 @@ void AudioSource::Record(const char* event) const {
   e.loop = loop_;
   e.pitch = pitch_;
   e.volume = volume_;
+  e.muted = mute_;
   AudioTrace::Record(std::move(e));
 }
 

@@ -14,6 +14,7 @@ struct AudioEvent {
   bool loop = false;
   float pitch = 1.0f;
   float volume = 1.0f;
+  bool muted = false;  // the source's mute when the event happened: a muted play is not heard
 };
 
 // Every play and stop (and mute and pitch changes), for tests and the

@@ -502,7 +502,8 @@ Answer Audio(Context&, const json&) {
                       {"clip", e.clip},
                       {"loop", e.loop},
                       {"pitch", Number(e.pitch)},
-                      {"volume", Number(e.volume)}});
+                      {"volume", Number(e.volume)},
+                      {"muted", e.muted}});
   return {{"events", std::move(events)}};
 }
 

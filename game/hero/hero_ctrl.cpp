@@ -108,7 +108,7 @@ void HeroCtrl::FindHUD() {
 
 void HeroCtrl::FixedUpdate() {
   if (GameConstants::currentGameState != GameState::GamePlay) {
-    if (SoundManager* sm = mSoundManager.Get()) sm->PlayExtraSound(kFootstepsMute, 0.0f);
+    MuteFootsteps();
     return;
   }
   SampleInput();
@@ -184,7 +184,15 @@ void HeroCtrl::OnAnimatorMove() {
   transform()->SetRotation(transform()->rotation() * a->deltaRotation());
 }
 
+void HeroCtrl::MuteFootsteps() {
+  if (SoundManager* sm = mSoundManager.Get()) sm->PlayExtraSound(kFootstepsMute, 0.0f);
+}
+
+void HeroCtrl::OnDestroy() { MuteFootsteps(); }
+
 void HeroCtrl::OnDisable() {
+  // Switched off in the frame a level ends: no physics step of his mutes the loop.
+  MuteFootsteps();
   // Switched off (a level's end): let go of the stick, or the animator would
   // carry on with the last run and move the hero by its own root motion.
   if (Animator* a = anim.Get()) {

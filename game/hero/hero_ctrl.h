@@ -160,6 +160,7 @@ class HeroCtrl : public Behaviour {
   void LateUpdate() override;
   void OnAnimatorMove() override;
   void OnDisable() override;
+  void OnDestroy() override;
   void OnTriggerEnter(Collider& c) override;
   void OnTriggerExit(Collider& c) override;
 
@@ -172,6 +173,7 @@ class HeroCtrl : public Behaviour {
   void ProbeGround();
   void FeedAnimator(float dt);
   void RunBaseStep();
+  void MuteFootsteps();
   // Turns about the vertical axis by mX (the Base and Combat steps use it).
   void TurnByMouseX(float dt);
 
@@ -197,6 +199,7 @@ class HeroCtrl : public Behaviour {
   bool grounded = false;
   RaycastHit groundHit;
   HeroInput in;
+  int64_t camRequestFrame = -1;  // the frame whose physics steps the camera request gathers
   Vec3 startingPosition{0.0f};
 
   // Weapon, hit and landing state used by the later steps.

@@ -381,15 +381,15 @@ TEST_F(AutomationTest, TracesPrefsAndSessionAnswers) {
   EXPECT_EQ(lines, json::array({{{"frame", 2}, {"level", "warning"}, {"text", "guard 3 alerted"}}}));
   EXPECT_EQ(Ok({{"cmd", "log"}})["lines"], json::array());  // since the last request
 
-  AudioTrace::Record({5, 0.25f, "/Root", "play", "whoosh", true, 1.25f, 0.5f});
+  AudioTrace::Record({5, 0.25f, "/Root", "play", "whoosh", true, 1.25f, 0.5f, true});
   json events = Ok({{"cmd", "audio"}})["events"];
   ASSERT_EQ(events.size(), 1u);
   // Answer keys are part of the protocol: order and names.
   EXPECT_EQ(json::parse(driver_->Handle(R"({"cmd":"audio"})"))["events"], json::array());
-  AudioTrace::Record({5, 0.25f, "/Root", "play", "whoosh", true, 1.25f, 0.5f});
+  AudioTrace::Record({5, 0.25f, "/Root", "play", "whoosh", true, 1.25f, 0.5f, true});
   auto ordered = nlohmann::ordered_json::parse(driver_->Handle(R"({"cmd":"audio"})"))["events"][0];
   EXPECT_EQ(Keys(ordered),
-            (std::vector<std::string>{"frame", "time", "source", "event", "clip", "loop", "pitch", "volume"}));
+            (std::vector<std::string>{"frame", "time", "source", "event", "clip", "loop", "pitch", "volume", "muted"}));
   EXPECT_EQ(events[0], json({{"frame", 5},
                              {"time", 0.25},
                              {"source", "/Root"},
@@ -397,7 +397,8 @@ TEST_F(AutomationTest, TracesPrefsAndSessionAnswers) {
                              {"clip", "whoosh"},
                              {"loop", true},
                              {"pitch", 1.25},
-                             {"volume", 0.5}}));
+                             {"volume", 0.5},
+                             {"muted", true}}));
 
   KeyValueStore::Default().SetInt("unlockedLevel", 3);
   KeyValueStore::Default().SetInt("coins", -2);

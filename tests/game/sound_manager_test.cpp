@@ -501,6 +501,15 @@ TEST(SoundManagerTemplate, LoadsWithEveryClipAndStartsMenuMusicAndFootsteps) {
   EXPECT_TRUE(sm->ExtraAudioSource->isPlaying());
   EXPECT_EQ(sm->ExtraAudioSource->clip(), sm->footStepsSound);
   EXPECT_TRUE(sm->ExtraAudioSource->loop());
+  // The loop keeps its place from the start but is silent until a hero walks:
+  // nobody hears footsteps over the splash, the menus or the loading screen.
+  world.Step(120);
+  for (const AudioEvent& e : AudioTrace::Take())
+    if (e.source == sm->ExtraAudioSource->gameObject()->Path()) {
+      EXPECT_TRUE(e.muted) << e.event << " at frame " << e.frame;
+      EXPECT_NE(e.event, "unmute");
+    }
+  EXPECT_TRUE(sm->ExtraAudioSource->mute());
 }
 
 }  // namespace
