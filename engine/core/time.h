@@ -19,6 +19,7 @@ class Time {
   static inline double realtimeSinceStartup = 0.0;
   static inline int64_t frameCount = 0;         // number of the current frame (1 = first); frames completed once it ends
   static inline bool inFixedTimeStep = false;
+  static inline int64_t fixedStepCount = 0;     // fixed steps begun so far; inside one, its number (1 = first)
 
   static void Reset() {
     time = deltaTime = unscaledDeltaTime = fixedTime = 0.0f;
@@ -28,6 +29,7 @@ class Time {
     realtimeSinceStartup = 0.0;
     frameCount = 0;
     inFixedTimeStep = false;
+    fixedStepCount = 0;
   }
 };
 

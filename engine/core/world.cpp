@@ -94,7 +94,7 @@ void World::RemoveSystem(EngineSystem* system) {
 // ---- frame ---------------------------------------------------------------
 
 // The frame, in order:
-//  1. platform events become this frame's input
+//  1. platform events become this frame's input; presses also latch for the next fixed step
 //  2. while the accumulator holds a fixed step: FixedUpdate of all, physics step, contact dispatch
 //  3. Start for new behaviours, then Update of all
 //  4. routines whose wait is over resume
@@ -124,6 +124,7 @@ void World::Frame(double realDelta) {
   while (accumulator_ + 1e-9 >= step) {
     accumulator_ -= step;
     fixedStepsLastFrame_++;
+    Time::fixedStepCount++;
     Time::fixedTime += Time::fixedDeltaTime;
     Time::inFixedTimeStep = true;
     Time::deltaTime = Time::fixedDeltaTime;

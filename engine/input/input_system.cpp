@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 
 namespace kage {
 namespace {
@@ -82,14 +83,22 @@ void InputSystem::BeginFrame() {
     } else if (e.kind == Kind::Look) {
       touchPad_ += glm::vec2(e.x, e.y);
     } else if (e.kind == Kind::MouseMove) {
-      const glm::vec2 d(e.x, -e.y);  // window pixels grow downward
-      mouse_ += d * bindings_.mouseAxisScale;
-      if (bindings_.mouseDrivesTouchPad) touchPad_ += d * bindings_.mouseTouchPadScale;
+      // A pointer let go for a panel moves to its buttons; it must not turn the view behind it.
+      if (e.name != InputEvent::kPointerFree) {
+        const glm::vec2 d(e.x, -e.y);  // window pixels grow downward
+        mouse_ += d * bindings_.mouseAxisScale;
+        if (bindings_.mouseDrivesTouchPad) touchPad_ += d * bindings_.mouseTouchPadScale;
+      }
     } else if (e.kind == Kind::PadStick) {
       ApplyPadStick(e);
     }
     applied_.push_back(std::move(e));
   }
+
+  // Presses wait for the next fixed step, however many frames pass before it.
+  for (ControlMap* map : {&buttons_, &keys_, &pads_})
+    for (auto& [name, c] : *map)
+      if (c.held && !c.heldAtStart) c.pressStep = Time::fixedStepCount + 1;
 
   keyboardStick_ = KeyboardStick();
   padStick_ = glm::vec2(0.0f);
@@ -209,15 +218,21 @@ const InputSystem::Control* InputSystem::Find(const ControlMap& map, std::string
   return it == map.end() ? nullptr : &it->second;
 }
 
+bool InputSystem::Pressed(const Control* c) {
+  if (!c) return false;
+  if (Time::inFixedTimeStep) return c->pressStep == Time::fixedStepCount;
+  return c->held && !c->heldAtStart;
+}
+
 // clang-format off
 bool InputSystem::GetButton(std::string_view n) const { auto c = Find(buttons_, n); return c && c->held; }
-bool InputSystem::GetButtonDown(std::string_view n) const { auto c = Find(buttons_, n); return c && c->held && !c->heldAtStart; }
+bool InputSystem::GetButtonDown(std::string_view n) const { return Pressed(Find(buttons_, n)); }
 bool InputSystem::GetButtonUp(std::string_view n) const { auto c = Find(buttons_, n); return c && !c->held && c->heldAtStart; }
 bool InputSystem::GetKey(std::string_view n) const { auto c = Find(keys_, n); return c && c->held; }
-bool InputSystem::GetKeyDown(std::string_view n) const { auto c = Find(keys_, n); return c && c->held && !c->heldAtStart; }
+bool InputSystem::GetKeyDown(std::string_view n) const { return Pressed(Find(keys_, n)); }
 bool InputSystem::GetKeyUp(std::string_view n) const { auto c = Find(keys_, n); return c && !c->held && c->heldAtStart; }
 bool InputSystem::GetPadButton(std::string_view n) const { auto c = Find(pads_, n); return c && c->held; }
-bool InputSystem::GetPadButtonDown(std::string_view n) const { auto c = Find(pads_, n); return c && c->held && !c->heldAtStart; }
+bool InputSystem::GetPadButtonDown(std::string_view n) const { return Pressed(Find(pads_, n)); }
 bool InputSystem::GetPadButtonUp(std::string_view n) const { auto c = Find(pads_, n); return c && !c->held && c->heldAtStart; }
 // clang-format on
 

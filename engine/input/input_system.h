@@ -6,8 +6,15 @@
 // A control changes at most once per frame: an event that would undo a change
 // made earlier in the same BeginFrame waits for the next one, so a tap is seen
 // down for one frame and up the next, never lost.
+//
+// "Pressed" reads depend on where they are made. Outside a fixed step they
+// mean "went down this frame". Inside one they mean "went down since the
+// previous fixed step": frames run faster than the 50 Hz step, and a press in
+// a frame with no step would otherwise never reach a FixedUpdate. Held and
+// released reads are per frame everywhere.
 #include <glm/vec2.hpp>
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -68,6 +75,7 @@ class InputSystem {
     std::vector<std::string> raisedKeys;
     bool held = false;
     bool heldAtStart = false;  // held when this frame began
+    int64_t pressStep = -1;    // the fixed step that sees the latest press
   };
   using ControlMap = std::map<std::string, Control, std::less<>>;
   struct Snapshot {
@@ -85,6 +93,7 @@ class InputSystem {
   void ApplyPadStick(const InputEvent& e);
   glm::vec2 KeyboardStick() const;
   static const Control* Find(const ControlMap& map, std::string_view name);
+  static bool Pressed(const Control* c);
 
   InputBindings bindings_;
   std::vector<InputEvent> queue_;

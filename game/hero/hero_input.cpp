@@ -1,5 +1,6 @@
 // The hero's controls: the on-screen stick and buttons, with desktop keys
 // beside them. Every flag is rewritten each physics step in play.
+#include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/ui/touch_stick.h"
 #include "game/hero/hero_ctrl.h"
@@ -22,7 +23,11 @@ void HeroCtrl::SampleInput() {
   in.doClimb = Input::GetButtonDown("Climb") || Input::GetKeyDown("E");
   in.doWalk = Input::GetKeyDown("X");
   in.doThrow = Input::GetButtonDown("Throw") || Input::GetKeyDown("G");
-  in.changeCamState = Input::GetButtonDown("CamControl");
+  // The camera request is read after the frame's updates: a later physics
+  // step of the same frame must not drop it.
+  if (camRequestFrame != Time::frameCount) in.changeCamState = false;
+  camRequestFrame = Time::frameCount;
+  in.changeCamState = in.changeCamState || Input::GetButtonDown("CamControl");
 }
 
 }  // namespace kage

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <vector>
 
@@ -69,27 +70,49 @@ INSTANTIATE_TEST_SUITE_P(Frames, FixedStepTest,
                          [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 InputEvent Press(const char* button) { return {InputEvent::Kind::ButtonDown, button, 0, 0, kSourceScreen}; }
+InputEvent Release(const char* button) { return {InputEvent::Kind::ButtonUp, button, 0, 0, kSourceScreen}; }
 
-TEST(FrameInputTest, APressHoldsInEveryFixedStepOfItsFrame) {
+TEST(FrameInputTest, APressReachesOnlyTheFirstFixedStepAfterIt) {
   test::TestWorld tw;
   auto* clocks = tw.Create("Clocks")->AddComponent<Clocks>();
   tw.input().Queue(Press("Jump"));
   tw.Step(1, 0.05);  // two fixed steps, 0.01 s left over
   tw.Step(1, 0.05);  // three
-  EXPECT_EQ(clocks->fixedSawJump, (std::vector<bool>{true, true, false, false, false}));
+  EXPECT_EQ(clocks->fixedSawJump, (std::vector<bool>{true, false, false, false, false}));
   EXPECT_EQ(clocks->updateSawJump, (std::vector<bool>{true, false}));
 }
 
-TEST(FrameInputTest, AFrameWithoutAFixedStepLosesItsPress) {
+TEST(FrameInputTest, APressInAFrameWithoutAFixedStepWaitsForTheNextStep) {
   test::TestWorld tw;
   auto* clocks = tw.Create("Clocks")->AddComponent<Clocks>();
   tw.input().Queue(Press("Jump"));
-  tw.Step(1, 0.01);  // half a step: no FixedUpdate this frame
+  tw.Step(1, 0.005);  // a quarter step: no FixedUpdate this frame
+  tw.input().Queue(Release("Jump"));
+  tw.Step(1, 0.005);  // let go before any step ran
   ASSERT_EQ(clocks->fixedSteps, 0);
   tw.Step(3, 0.01);
-  EXPECT_EQ(clocks->fixedSawJump, (std::vector<bool>{false, false}));
-  EXPECT_EQ(clocks->updateSawJump, (std::vector<bool>{true, false, false, false}));
-  EXPECT_TRUE(Input::GetButton("Jump"));  // still held, just not pressed this frame
+  EXPECT_EQ(clocks->fixedSawJump, (std::vector<bool>{true, false}));
+  // Update keeps its own meaning: pressed in the frame it went down.
+  EXPECT_EQ(clocks->updateSawJump, (std::vector<bool>{true, false, false, false, false}));
+  EXPECT_FALSE(Input::GetButton("Jump"));
+}
+
+// One-frame taps at display rates above and below the 50 Hz step, at least a
+// step apart: every tap reaches exactly one FixedUpdate.
+TEST(FrameInputTest, EveryOneFrameTapReachesOneFixedStepAtAnyFrameRate) {
+  for (double fps : {30.0, 60.0, 144.0}) {
+    test::TestWorld tw;
+    auto* clocks = tw.Create("Clocks")->AddComponent<Clocks>();
+    for (int tap = 0; tap < 30; ++tap) {
+      tw.input().Queue(Press("Jump"));
+      tw.Step(1, 1.0 / fps);
+      tw.input().Queue(Release("Jump"));
+      tw.Step(2 + tap % 3, 1.0 / fps);  // uneven gaps, so taps land all through the step
+    }
+    tw.Step(10, 1.0 / fps);
+    const auto seen = std::count(clocks->fixedSawJump.begin(), clocks->fixedSawJump.end(), true);
+    EXPECT_EQ(seen, 30) << fps << " fps";
+  }
 }
 
 }  // namespace
