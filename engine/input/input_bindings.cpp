@@ -95,7 +95,14 @@ void ReadGamepad(const json& v, InputBindings& b) {
 
 InputBindings InputBindings::Defaults() {
   InputBindings b;
-  b.keyButtons = {{"Space", {"Jump"}}};
+  b.keyButtons = {
+      {"Space", {"Jump"}},
+      {"Mouse Left", {"Punch"}},
+      {"Mouse Right", {"Kick"}},
+      {"F1", {"CamFirstPerson"}},
+      {"F2", {"CamOrbit"}},
+      {"F3", {"CamChase"}},
+  };
   b.stickUp = {"W", "Up"};
   b.stickDown = {"S", "Down"};
   b.stickLeft = {"A", "Left"};
@@ -108,11 +115,11 @@ InputBindings InputBindings::Defaults() {
       {"rightshoulder", {"SelectWeapon"}},
       {"leftshoulder", {"Climb"}},
       {"dpup", {"CamControl"}},
+      {"dpdown", {"CamChase"}},
   };
   b.padKeys = {
       {"start", {"Escape"}},
       {"back", {"Escape"}},
-      {"dpdown", {"3"}},
       {"leftstick", {"X"}},
       {"rightstick", {"Left Shift"}},
   };

@@ -26,11 +26,14 @@ struct InputEvent {
     KeyUp,
     Stick,          // set the contribution of `source`, -1..1 per axis
     Look,           // touch-pad drag delta, this frame only
-    MouseMove,      // pointer motion in pixels, this frame only
+    MouseMove,      // pointer motion in pixels, this frame only; name kPointerFree while the
+                    // pointer is let go for the UI (then it does not look around)
     PadButtonDown,  // gamepad button by SDL game-controller name ("a", "start", "dpup")
     PadButtonUp,
     PadStick,       // name "left" or "right", normalised -1..1; held until changed
   };
+
+  static constexpr std::string_view kPointerFree = "free";
 
   Kind kind = Kind::KeyDown;
   std::string name;

@@ -113,12 +113,12 @@ void SdlInput::Handle(const SDL_Event& e) {
       return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
+      if (e.button.which == SDL_TOUCH_MOUSEID) return;
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      if (MouseButtonKey(e.button.button, down)) return;
+      if (e.button.button != SDL_BUTTON_LEFT) return;
       mouseX_ = static_cast<float>(e.button.x) * pixelsPerPointX_;
       mouseY_ = static_cast<float>(e.button.y) * pixelsPerPointY_;
-      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      // A captured mouse only looks around; its frozen position must not press buttons.
-      if (down && SDL_GetRelativeMouseMode()) return;
       if (down == mouseDown_) return;
       mouseDown_ = down;
       Pointer(down ? PointerEvent::Kind::Down : PointerEvent::Kind::Up, 0, mouseX_, mouseY_);
@@ -156,6 +156,20 @@ void SdlInput::Handle(const SDL_Event& e) {
     default:
       return;
   }
+}
+
+bool SdlInput::MouseButtonKey(int button, bool down) {
+  const char* name = button == SDL_BUTTON_LEFT ? kMouseLeft : button == SDL_BUTTON_RIGHT ? kMouseRight : nullptr;
+  if (!name) return false;
+  // Let go after the capture ended: the key still comes up.
+  if (!down && keysHeld_.erase(name)) {
+    Emit(InputEvent::Kind::KeyUp, name);
+    return true;
+  }
+  // A captured mouse presses no UI button (its frozen position means nothing): its buttons are keys.
+  if (!SDL_GetRelativeMouseMode()) return false;
+  if (down && keysHeld_.insert(name).second) Emit(InputEvent::Kind::KeyDown, name);
+  return true;
 }
 
 int SdlInput::TouchId(int64_t finger, bool create) {
@@ -227,7 +241,9 @@ void SdlInput::Flush() {
     mouseDx_ = mouseDy_ = 0;
     return;
   }
-  if (mouseDx_ != 0 || mouseDy_ != 0) Emit(InputEvent::Kind::MouseMove, "", mouseDx_, mouseDy_);
+  if (mouseDx_ != 0 || mouseDy_ != 0)
+    Emit(InputEvent::Kind::MouseMove, SDL_GetRelativeMouseMode() ? "" : std::string(InputEvent::kPointerFree), mouseDx_,
+         mouseDy_);
   mouseDx_ = mouseDy_ = 0;
   static const char* const kSticks[2] = {"left", "right"};
   for (auto& [id, pad] : pads_)

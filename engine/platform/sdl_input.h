@@ -54,6 +54,11 @@ class SdlInput {
 
   int gamepadCount() const { return static_cast<int>(pads_.size()); }
 
+  // While the mouse is captured for looking, its buttons are keys of these
+  // names (bindable like any key); otherwise the left button is the pointer.
+  static constexpr const char* kMouseLeft = "Mouse Left";
+  static constexpr const char* kMouseRight = "Mouse Right";
+
   // Trigger travel (0..1) at which a trigger counts as a pressed pad button.
   static constexpr float kTriggerDown = 0.5f;
   static constexpr float kTriggerUp = 0.3f;
@@ -68,6 +73,8 @@ class SdlInput {
 
   void Emit(InputEvent::Kind kind, std::string name, float x = 0, float y = 0);
   void Pointer(PointerEvent::Kind kind, int id, float x, float y);
+  // Handles a mouse button as a key; false when it is left to the pointer.
+  bool MouseButtonKey(int button, bool down);
   void PadAdded(int deviceIndex);
   void PadRemoved(int32_t instance);
   void PadButton(int32_t instance, const std::string& name, bool down);

@@ -7,7 +7,7 @@
 
 namespace kage {
 
-// The frame-time overlay (F3): a bar graph of the last frames with the
+// The frame-time overlay (F9): a bar graph of the last frames with the
 // 60 Hz line, and the current, median and worst times. Drawn as flat quads
 // with a built-in pixel font so it needs no atlas.
 class FrameOverlay {

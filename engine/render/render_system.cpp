@@ -95,7 +95,7 @@ void RenderSystem::PresentFrame() {
   if (lastFrame_.time_since_epoch().count() != 0)
     overlay_.AddFrame(std::chrono::duration<float, std::milli>(now - lastFrame_).count());
   lastFrame_ = now;
-  if (Input::GetKeyDown("F3")) overlayVisible_ = !overlayVisible_;
+  if (Input::GetKeyDown("F9")) overlayVisible_ = !overlayVisible_;
   // The target is whatever the window (or a test) bound; set-up must not lose it.
   GLint framebuffer = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);

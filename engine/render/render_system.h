@@ -14,7 +14,7 @@ namespace kage {
 // The GL renderer, an engine module (order 300, after the UI has built its
 // draw list). Each frame, into whatever draw framebuffer is bound: the
 // scene through Camera::main() with the sun's shadows and fog, particles and
-// trails, then the UI, then the frame-time overlay (F3). Needs a current
+// trails, then the UI, then the frame-time overlay (F9). Needs a current
 // GL 3.3 core or GLES 3.0 context from the first frame on; never created headless.
 class RenderSystem : public EngineSystem {
  public:

@@ -85,6 +85,24 @@ TouchPad* HeroCamera::Pad() {
   return touchPad.Get();
 }
 
+Vec3 HeroCamera::KeepLensClear(const Vec3& from, const Vec3& to) const {
+  // The obstruction line sees only what lies on it; a ball the size of the
+  // lens swept the same way keeps the near plane out of walls, ceilings,
+  // props and the ground when looking up.
+  const Vec3 along = to - from;
+  const float length = glm::length(along);
+  if (!(clipRadius > 0.0f) || length < 1e-4f) return to;
+  const Vec3 dir = along / length;
+  RaycastHit hit;
+  if (!Physics::SphereCast(from, clipRadius, dir, hit, length, collisionLayers)) return to;
+  return from + dir * hit.distance;
+}
+
+float HeroCamera::VerticalLook() {
+  TouchPad* pad = Pad();
+  return pad ? pad->GetAxis("Vertical") : Input::GetAxis("Mouse Y");
+}
+
 Camera* HeroCamera::CameraComponent() const {
   GameObject* c = cam.Get();
   return c ? c->GetComponentInChildren<Camera>() : nullptr;
@@ -95,9 +113,10 @@ void HeroCamera::SetFieldOfView(float fov) {
 }
 
 void HeroCamera::ReadInput() {
-  camInput.doFPS = Input::GetKeyDown("1");
-  camInput.doOrbit = Input::GetKeyDown("2");
-  camInput.do3rdP = Input::GetKeyDown("3");
+  // The mode keys are virtual buttons of their own, so no attack key also switches the view.
+  camInput.doFPS = Input::GetButtonDown("CamFirstPerson");
+  camInput.doOrbit = Input::GetButtonDown("CamOrbit");
+  camInput.do3rdP = Input::GetButtonDown("CamChase");
   camInput.doLShift = Input::GetKey("Left Shift");
   TouchPad* pad = Pad();
   camInput.mX = pad ? pad->GetAxis("Horizontal") : 0.0f;
@@ -196,8 +215,7 @@ void HeroCamera::PlaceFirstPerson() {
   const Vec3 head = headBone ? headBone->position() : ht->position();
   const Vec3 p = head - ct->forward() * desDist + ct->up() * (heroHeight / 4.0f);
 
-  TouchPad* pad = Pad();
-  ApplyVerticalLook(pad ? pad->GetAxis("Vertical") : 0.0f);
+  ApplyVerticalLook(VerticalLook());
   TakeYaw(ht, r);
   ct->SetRotation(r);
   ct->SetPosition(p);
@@ -238,16 +256,11 @@ void HeroCamera::PlaceAround(bool chase) {
   } else {
     curDist = math::Lerp(curDist, finalDist, dt * zoomDampening);
   }
-  const Vec3 p = heroPos - (viewFwd * curDist + offset);
+  const Vec3 p = KeepLensClear(lookAt, heroPos - (viewFwd * curDist + offset));
 
-  if (!camInput.doLShift) {
-    if (chase) {
-      TouchPad* pad = Pad();
-      ApplyVerticalLook(pad ? pad->GetAxis("Vertical") : 0.0f);
-    } else {
-      ApplyVerticalLook(Input::GetAxis("Mouse Y"));
-    }
-  }
+  // The look pad carries the mouse, touch drags and the right stick alike, so
+  // every player can look up and down in orbit too.
+  if (!camInput.doLShift) ApplyVerticalLook(VerticalLook());
 
   if (chase && !FaceTarget()) TakeYaw(ht, r);
   ct->SetRotation(r);
@@ -279,6 +292,7 @@ KAGE_REGISTER(HeroCamera, Behaviour) {
       .Field("invertMouseY", &C::invertMouseY)
       .Field("rotationDampening", &C::rotationDampening)
       .Field("offsetFromWall", &C::offsetFromWall)
+      .Field("clipRadius", &C::clipRadius)
       .Field("fpsCamDist", &C::fpsCamDist)
       .Field("useIdleOrbit", &C::useIdleOrbit)
       .Field("camState", &C::camState)

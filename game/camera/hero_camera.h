@@ -42,6 +42,7 @@ class HeroCamera : public Behaviour {
   bool invertMouseY = false;
   float rotationDampening = 3.0f;
   float offsetFromWall = 0.1f;
+  float clipRadius = 0.3f;  // the lens keeps this far from anything solid
   float fpsCamDist = -0.15f;
   bool useIdleOrbit = true;
   CameraState camState = CameraState::ThirdPerson;
@@ -89,7 +90,11 @@ class HeroCamera : public Behaviour {
   void ApplyVerticalLook(float input);
   // Turns the hero to his target guard; false when there is none.
   bool FaceTarget();
+  // Where a lens-sized ball swept from `from` toward `to` first touches scenery.
+  Vec3 KeepLensClear(const Vec3& from, const Vec3& to) const;
   TouchPad* Pad();
+  // This frame's vertical look: the look pad's, or the mouse's without one.
+  float VerticalLook();
   Camera* CameraComponent() const;
 };
 

@@ -277,7 +277,38 @@ TEST(InputLook, MouseMotionGivesMouseAxesAndOptionallyTheTouchPad) {
     ExpectVec(in.TouchPad(), drives ? glm::vec2(1, -0.5f) : glm::vec2(0, 0));
     in.BeginFrame();
     EXPECT_FLOAT_EQ(in.GetAxis("Mouse X"), 0);
+
+    // A pointer let go for a panel's buttons looks nowhere.
+    in.Queue(Motion(Kind::MouseMove, 40, 20, kSourceScreen, std::string(InputEvent::kPointerFree)));
+    in.BeginFrame();
+    EXPECT_FLOAT_EQ(in.GetAxis("Mouse X"), 0);
+    EXPECT_FLOAT_EQ(in.GetAxis("Mouse Y"), 0);
+    ExpectVec(in.TouchPad(), {0, 0});
   }
+}
+
+// No physical key does two things in the shipped bindings: the captured
+// mouse's buttons attack beside 1 and 2, and the camera modes have keys and a
+// pad button of their own.
+TEST(InputBindingsData, AttacksAndCameraModesHaveTheirOwnControls) {
+  const InputBindings b = InputBindings::Defaults();
+  struct Case {
+    const InputBindings::NameMap& map;
+    const char* control;
+    const char* button;
+  };
+  const Case cases[] = {{b.keyButtons, "Mouse Left", "Punch"},  {b.keyButtons, "Mouse Right", "Kick"},
+                        {b.keyButtons, "F1", "CamFirstPerson"}, {b.keyButtons, "F2", "CamOrbit"},
+                        {b.keyButtons, "F3", "CamChase"},       {b.padButtons, "dpdown", "CamChase"}};
+  for (const Case& c : cases) {
+    auto it = c.map.find(c.control);
+    ASSERT_NE(it, c.map.end()) << c.control;
+    EXPECT_EQ(it->second, std::vector<std::string>{c.button}) << c.control;
+  }
+  // The keys the game reads itself raise no button, and no key raises two.
+  for (const char* key : {"1", "2", "C", "E", "X", "G", "Escape", "Left Shift"})
+    EXPECT_EQ(b.keyButtons.count(key), 0u) << key;
+  for (const auto& [key, buttons] : b.keyButtons) EXPECT_EQ(buttons.size(), 1u) << key;
 }
 
 TEST(InputBack, EscapeBackAndPadStartPressTheBackKey) {

@@ -122,10 +122,11 @@ TEST_F(HeroCameraTest, ModeKeysFirstMatchWins) {
     CameraState mode;
     float fov;
   };
-  const Case cases[] = {{{"1", "3"}, CameraState::FirstPerson, 80},
-                        {{"2", "3"}, CameraState::Orbit, 70},
-                        {{"3"}, CameraState::ThirdPerson, 70},
-                        {{"1", "2"}, CameraState::FirstPerson, 80}};
+  const Case cases[] = {{{"F1", "F3"}, CameraState::FirstPerson, 80},
+                        {{"F2", "F3"}, CameraState::Orbit, 70},
+                        {{"F3"}, CameraState::ThirdPerson, 70},
+                        {{"F1", "F2"}, CameraState::FirstPerson, 80},
+                        {{"1", "2"}, CameraState::ThirdPerson, 60}};  // the attack keys leave the view alone
   heroCam->useIdleOrbit = false;
   Step();
   for (const Case& c : cases) {
@@ -144,7 +145,7 @@ TEST_F(HeroCameraTest, IdleOrbitTakesOverWhileTheStickRests) {
   EXPECT_FALSE(ctrl->canRotate);
   EXPECT_FLOAT_EQ(camera->fieldOfView, 60.0f);  // idle orbit never touches the field of view
 
-  Press({"1"});
+  Press({"F1"});
   EXPECT_EQ(heroCam->camState, CameraState::FirstPerson);
   EXPECT_FLOAT_EQ(camera->fieldOfView, 80.0f);
   Step();
@@ -160,7 +161,7 @@ TEST_F(HeroCameraTest, IdleOrbitTakesOverWhileTheStickRests) {
   EXPECT_NEAR(Yaw(ninja->transform()), Yaw(camT()), kEps);
 
   // A first-person view holds while the stick is held.
-  Press({"1"});
+  Press({"F1"});
   Step(3);
   EXPECT_EQ(heroCam->camState, CameraState::FirstPerson);
 }
@@ -175,6 +176,7 @@ TEST_F(HeroCameraTest, BlockedViewJumpsInAtOnceAndEasesBackOut) {
   const Case cases[] = {{CameraState::ThirdPerson, std::sqrt(0.5f * 0.5f + 1.5f * 1.5f)},
                         {CameraState::Orbit, std::sqrt(0.1f * 0.1f + 1.5f * 1.5f)}};
   heroCam->useIdleOrbit = false;
+  heroCam->clipRadius = 0.0f;  // the obstruction line alone
   Step();
   for (const Case& c : cases) {
     heroCam->camState = c.mode;
@@ -197,6 +199,42 @@ TEST_F(HeroCameraTest, BlockedViewJumpsInAtOnceAndEasesBackOut) {
       EXPECT_NEAR(heroCam->curDist, expected, kEps) << "frame " << f;
     }
     EXPECT_FLOAT_EQ(heroCam->finalDist, 5.0f);
+  }
+}
+
+// Beyond the obstruction line, the lens keeps clear of whatever it backs
+// into: a wall close behind, a low ceiling when looking down, the ground when
+// looking fully up.
+TEST_F(HeroCameraTest, TheLensNeverEndsInsideSceneryOrBelowTheGround) {
+  struct Case {
+    const char* name;
+    Vec3 centre, size;  // the box in the way
+    float pitch;
+    int axis;          // the box face the camera backs toward: 1 = y, 2 = z
+    float face, sign;  // where that face is, and which side of it the camera must stay
+  };
+  const Case cases[] = {
+      {"wall behind", {0, 2, -1.25f}, {6, 4, 0.5f}, 10.0f, 2, -1.0f, +1.0f},
+      {"low ceiling", {0, 2.85f, -3}, {6, 0.5f, 6}, 60.0f, 1, 2.6f, -1.0f},
+      {"ground, looking fully up", {0, -0.5f, 0}, {40, 1, 40}, -50.0f, 1, 0.0f, +1.0f},
+  };
+  heroCam->useIdleOrbit = false;
+  Step();
+  for (const Case& c : cases) {
+    for (CameraState mode : {CameraState::ThirdPerson, CameraState::Orbit}) {
+      GameObject* box = world.Create("Box");
+      box->transform()->SetPosition(c.centre);
+      box->AddComponent<BoxCollider>()->size = c.size;
+      heroCam->camState = mode;
+      heroCam->yAngl = c.pitch;
+      heroCam->curDist = 5.0f;
+      Step(2);
+      const float clearance = (camT()->position()[c.axis] - c.face) * c.sign;
+      EXPECT_GE(clearance, heroCam->clipRadius - 0.01f) << c.name << " mode " << static_cast<int>(mode);
+      EXPECT_GT(math::Distance(camT()->position(), ninja->transform()->position()), 0.5f) << c.name;
+      Destroy(box);
+      Step();
+    }
   }
 }
 
@@ -232,7 +270,7 @@ TEST_F(HeroCameraTest, LeftShiftFreezesVerticalLookOutsideFirstPerson) {
   const Case cases[] = {{CameraState::FirstPerson, true, false, true},  {CameraState::FirstPerson, false, false, true},
                         {CameraState::ThirdPerson, true, false, false}, {CameraState::ThirdPerson, false, false, true},
                         {CameraState::Orbit, true, true, false},        {CameraState::Orbit, false, true, true},
-                        {CameraState::Orbit, false, false, false}};
+                        {CameraState::Orbit, false, false, true}};  // touch and pad players look up and down too
   heroCam->useIdleOrbit = false;
   Step();
   for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include "engine/assets/assets.h"
 #include "engine/assets/template.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/audio_trace.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -113,7 +114,9 @@ TEST_F(HeroCtrlTest, InputTablePressedAndHeld) {
       {false, "Throw", {&HeroInput::doThrow}, {}},
       {true, "G", {&HeroInput::doThrow}, {}},
       {false, "CamControl", {&HeroInput::changeCamState}, {}},
-      {true, "3", {}, {}},  // a camera key: nothing for the hero
+      {true, "Mouse Left", {&HeroInput::doAtk1Down}, {&HeroInput::doAtk1}},  // the captured mouse's buttons
+      {true, "Mouse Right", {&HeroInput::doAtk2Down}, {&HeroInput::doAtk2}},
+      {true, "F1", {}, {}},  // a camera key: nothing for the hero
   };
   HeroCtrl* hero = SpawnNinja();
   // While swimming the camera request stays unconsumed, so the sampled flag can be read.
@@ -187,6 +190,53 @@ TEST_F(HeroCtrlTest, FrozenOutsideGamePlay) {
   EXPECT_TRUE(hero->input().doAtk1);
   EXPECT_FALSE(footsteps->mute());
   EXPECT_GT(hero->transform()->position().z, start.z);
+}
+
+// A level's end switches the hero off in the frame it happens, and a scene
+// change destroys him: neither leaves the footstep loop sounding.
+TEST_F(HeroCtrlTest, SwitchingOffOrDestroyingTheHeroMutesTheFootsteps) {
+  const std::string extra = footsteps->gameObject()->Path();
+  for (bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroyed" : "switched off");
+    HeroCtrl* hero = SpawnNinja();
+    SetStick(0, 1);
+    Frame(3);
+    ASSERT_FALSE(footsteps->mute());
+    AudioTrace::Take();
+    if (destroy)
+      Destroy(hero->gameObject());
+    else
+      hero->SetEnabled(false);
+    Frame();
+    std::vector<std::string> heard;
+    for (const AudioEvent& e : AudioTrace::Take())
+      if (e.source == extra) heard.push_back(e.event);
+    EXPECT_EQ(heard, std::vector<std::string>{"mute"});
+    EXPECT_TRUE(footsteps->mute());
+    SetStick(0, 0);
+    if (!destroy) Destroy(hero->gameObject());
+    Frame();
+  }
+}
+
+// One-frame taps of the camera button at display rates around the 50 Hz
+// physics step: every tap turns the view, none is lost between steps.
+TEST_F(HeroCtrlTest, EveryCameraButtonTapIsSeenAtAnyFrameRate) {
+  HeroCtrl* hero = SpawnNinja();
+  auto* camera = hero->GetComponent<HeroCamera>();
+  for (double fps : {30.0, 60.0, 144.0}) {
+    camera->camState = CameraState::ThirdPerson;
+    int turns = 0;
+    for (int tap = 0; tap < 30; ++tap) {
+      const CameraState before = camera->camState;
+      Queue(InputEvent::Kind::ButtonDown, "CamControl");
+      world.Step(1, 1.0 / fps);
+      Queue(InputEvent::Kind::ButtonUp, "CamControl");
+      world.Step(3, 1.0 / fps);  // at least one physics step passes before the next tap
+      turns += camera->camState != before ? 1 : 0;
+    }
+    EXPECT_EQ(turns, 30) << fps << " fps";
+  }
 }
 
 TEST_F(HeroCtrlTest, StartUpOnAnySkeleton) {

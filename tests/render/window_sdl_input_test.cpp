@@ -124,7 +124,8 @@ TEST(SdlInput, MouseMotionMergesAndButtonsBecomePointerEventsInPixels) {
   Recorder r;
   r.sdl.SetSurface(2560, 1440, 1280, 720);  // HiDPI: two pixels per point
   r.Feed({Motion(10, 10, 3, -1), Motion(12, 9, 2, -1), Motion(0, 0, 50, 50, SDL_TOUCH_MOUSEID)});
-  EXPECT_EQ(r.events, (std::vector<InputEvent>{Ev(Kind::MouseMove, "", 5, -2)}));
+  // Not captured: the motion is marked as a free pointer's, which does not look around.
+  EXPECT_EQ(r.events, (std::vector<InputEvent>{Ev(Kind::MouseMove, std::string(InputEvent::kPointerFree), 5, -2)}));
   EXPECT_TRUE(r.pointers.empty());  // no press, no drag
 
   r.Feed({Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 5, 5), Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 50),
