@@ -133,5 +133,34 @@ TEST_F(GameplayLevel0, AGamepadPlaysFromObjectiveIntoTheNextLevel) {
   EXPECT_EQ(Ask({{"cmd", "find"}, {"name", "Level1"}})["paths"].size(), 1u);
 }
 
+// The shipped camera in the shipped level: after a first-person moment the
+// chase view sits at its 2 m minimum, clear of the hero's own body; looking
+// fully up keeps the lens above the ground.
+TEST_F(GameplayLevel0, TheCameraStaysOutOfTheHeroAndAboveTheGround) {
+  Ask({{"cmd", "setstatic"}, {"class", "GameConstants"}, {"field", "currentLevel"}, {"value", 0}});
+  Ask({{"cmd", "load"}, {"scene", "GamePlay"}});
+  Ask({{"cmd", "until"}, {"static", "GameConstants.currentGameState"}, {"eq", kLevelObjective}, {"max_frames", 300}});
+  Ask({{"cmd", "key"}, {"name", "Escape"}, {"action", "tap"}});
+  Ask({{"cmd", "step"}, {"frames", 2}});
+  auto camera = [&](const char* field) {
+    return Ask({{"cmd", "get"}, {"path", "/Ninja"}, {"component", "HeroCamera"}, {"field", field}})["value"];
+  };
+  for (const char* key : {"F1", "F3"}) {
+    Ask({{"cmd", "key"}, {"name", key}, {"action", "tap"}});
+    Ask({{"cmd", "step"}, {"frames", 10}});
+  }
+  EXPECT_NEAR(camera("desDist").get<double>(), 2.0, 1e-3);
+  Ask({{"cmd", "step"}, {"frames", 30}});
+  EXPECT_NEAR(camera("curDist").get<double>(), 2.0, 0.01) << "the view stopped at the hero's own body";
+
+  for (int f = 0; f < 30; ++f) {
+    Ask({{"cmd", "look"}, {"x", 0}, {"y", 5}});  // up, ten degrees a frame
+    Ask({{"cmd", "step"}, {"frames", 1}});
+  }
+  EXPECT_LE(camera("yAngl").get<double>(), -50.0);  // the placement clamps it to -50
+  const json rig = Ask({{"cmd", "transform"}, {"path", "/CameraRig"}});
+  EXPECT_GE(rig["position"][1].get<double>(), 0.25) << rig;
+}
+
 }  // namespace
 }  // namespace kage
