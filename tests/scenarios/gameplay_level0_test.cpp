@@ -145,13 +145,16 @@ TEST_F(GameplayLevel0, TheCameraStaysOutOfTheHeroAndAboveTheGround) {
   auto camera = [&](const char* field) {
     return Ask({{"cmd", "get"}, {"path", "/Ninja"}, {"component", "HeroCamera"}, {"field", field}})["value"];
   };
+  Ask({{"cmd", "stick"}, {"x", 0}, {"y", 0.3}});  // a slow walk keeps the chase view
   for (const char* key : {"F1", "F3"}) {
     Ask({{"cmd", "key"}, {"name", key}, {"action", "tap"}});
     Ask({{"cmd", "step"}, {"frames", 10}});
   }
   EXPECT_NEAR(camera("desDist").get<double>(), 2.0, 1e-3);
-  Ask({{"cmd", "step"}, {"frames", 30}});
+  Ask({{"cmd", "step"}, {"frames", 120}});  // eased back out to the wanted distance
+  EXPECT_EQ(camera("camState"), 1);
   EXPECT_NEAR(camera("curDist").get<double>(), 2.0, 0.01) << "the view stopped at the hero's own body";
+  Ask({{"cmd", "stick"}, {"x", 0}, {"y", 0}});
 
   for (int f = 0; f < 30; ++f) {
     Ask({{"cmd", "look"}, {"x", 0}, {"y", 5}});  // up, ten degrees a frame
