@@ -213,9 +213,28 @@ const FieldInfo& NeedStaticField(const std::string& cls, const std::string& fiel
   return *f;
 }
 
-void SetValue(Context& ctx, const FieldInfo& f, Component* self, const json& value) {
+// `label` names the field in the refusal of a read-only one.
+void SetValue(Context& ctx, const FieldInfo& f, Component* self, const json& value, const std::string& label) {
+  if (f.readOnly) Fail(label + " is read-only");
   std::string err;
   if (!f.set(self, FromJson(ctx, value, f.typeName == "reference"), err)) Fail(f.name + ": " + err);
+}
+
+// An optional "index" (a number, or a list of them for nested tables) picks one entry of a list value.
+Value Entry(Value v, const json& req) {
+  auto it = req.find("index");
+  if (it == req.end()) return v;
+  const json steps = it->is_array() ? *it : json::array({*it});
+  for (const json& step : steps) {
+    if (!step.is_number_integer()) Fail("\"index\" must be a whole number or a list of them");
+    if (v.kind != Value::Kind::List) Fail("\"index\" needs a list");
+    const int64_t k = step.get<int64_t>();
+    if (k < 0 || static_cast<size_t>(k) >= v.list.size())
+      Fail(fmt::format("index {} is outside a list of {}", k, v.list.size()));
+    Value picked = std::move(v.list[static_cast<size_t>(k)]);
+    v = std::move(picked);
+  }
+  return v;
 }
 
 // ---- frames ------------------------------------------------------------------
@@ -395,7 +414,7 @@ Answer Get(Context& ctx, const json& req) {
   Value v;
   std::string err;
   if (!TypeRegistry::GetField(*c, field, v, err)) Fail(err);
-  return {{"value", ToJson(v)}};
+  return {{"value", ToJson(Entry(std::move(v), req))}};
 }
 
 Answer Set(Context& ctx, const json& req) {
@@ -405,7 +424,7 @@ Answer Set(Context& ctx, const json& req) {
   const TypeInfo& type = NeedType(*c);
   const FieldInfo* f = type.FindField(field);
   if (!f) Fail(fmt::format("unknown field \"{}\" of {}", field, type.name));
-  SetValue(ctx, *f, c, value);
+  SetValue(ctx, *f, c, value, type.name + "." + field);
   return {{"value", ToJson(f->get(c))}};
 }
 
@@ -438,12 +457,13 @@ Answer Call(Context& ctx, const json& req) {
 
 Answer Static(Context&, const json& req) {
   const FieldInfo& f = NeedStaticField(NeedString(req, "class"), NeedString(req, "field"));
-  return {{"value", ToJson(f.get(nullptr))}};
+  return {{"value", ToJson(Entry(f.get(nullptr), req))}};
 }
 
 Answer SetStatic(Context& ctx, const json& req) {
-  const FieldInfo& f = NeedStaticField(NeedString(req, "class"), NeedString(req, "field"));
-  SetValue(ctx, f, nullptr, Need(req, "value"));
+  const std::string cls = NeedString(req, "class");
+  const FieldInfo& f = NeedStaticField(cls, NeedString(req, "field"));
+  SetValue(ctx, f, nullptr, Need(req, "value"), cls + "." + f.name);
   return {{"value", ToJson(f.get(nullptr))}};
 }
 

@@ -16,7 +16,9 @@
 //   click {path}             clicks the Button there
 //   find {name|tag|component} paths of matching objects
 //   get|set {path, component, field[, value]}, call {path, component, method[, args]}
-//   static|setstatic {class, field[, value]}
+//   static|setstatic {class, field[, value]}; setstatic on a constant is refused
+//                            get and static take an optional index: n, or [row, column]
+//                            for a nested table, to read one entry of a list
 //   transform {path}, scene, load {scene}, log, audio, ads, prefs, hash,
 //   screenshot {file}, quit
 #include <functional>

@@ -201,26 +201,60 @@ struct FieldTraits<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset,
   }
 };
 
+namespace detail {
+template <typename T, typename List>
+Value ListTo(const List& list) {
+  std::vector<Value> out;
+  out.reserve(list.size());
+  for (const auto& e : list) out.push_back(FieldTraits<T>::To(e));
+  return Value::List(std::move(out));
+}
+// Converts every element of v into out, which has room for them all.
+template <typename T, typename It>
+bool ElementsFrom(const Value& v, It out, std::string& err) {
+  for (size_t k = 0; k < v.list.size(); ++k, ++out) {
+    T e{};
+    if (!FieldTraits<T>::From(v.list[k], e, err)) return err = "element " + std::to_string(k) + ": " + err, false;
+    *out = std::move(e);
+  }
+  return true;
+}
+}  // namespace detail
+
 template <typename T>
 struct FieldTraits<std::vector<T>> {
   static constexpr const char* kName = "list";
-  static Value To(const std::vector<T>& list) {
-    std::vector<Value> out;
-    out.reserve(list.size());
-    for (const auto& e : list) out.push_back(FieldTraits<T>::To(e));
-    return Value::List(std::move(out));
-  }
+  static Value To(const std::vector<T>& list) { return detail::ListTo<T>(list); }
   static bool From(const Value& v, std::vector<T>& out, std::string& err) {
     if (v.kind != Value::Kind::List) return err = "expected a list", false;
     std::vector<T> result(v.list.size());
-    for (size_t k = 0; k < v.list.size(); ++k) {
-      T e{};
-      if (!FieldTraits<T>::From(v.list[k], e, err)) return err = "element " + std::to_string(k) + ": " + err, false;
-      result[k] = std::move(e);
-    }
+    if (!detail::ElementsFrom<T>(v, result.begin(), err)) return false;
     out = std::move(result);
     return true;
   }
+};
+
+// Fixed-size tables; nested arrays read as nested lists.
+template <typename T, size_t N>
+struct FieldTraits<std::array<T, N>> {
+  static constexpr const char* kName = "list";
+  static Value To(const std::array<T, N>& list) { return detail::ListTo<T>(list); }
+  static bool From(const Value& v, std::array<T, N>& out, std::string& err) {
+    if (v.kind != Value::Kind::List) return err = "expected a list", false;
+    if (v.list.size() != N)
+      return err = "expected " + std::to_string(N) + " elements, got " + std::to_string(v.list.size()), false;
+    std::array<T, N> result{};
+    if (!detail::ElementsFrom<T>(v, result.begin(), err)) return false;
+    out = std::move(result);
+    return true;
+  }
+};
+
+// Text constants; read only, so there is no From.
+template <>
+struct FieldTraits<const char*> {
+  static constexpr const char* kName = "string";
+  static Value To(const char* v) { return Value::String(v ? v : ""); }
 };
 
 // ---- type information -----------------------------------------------------
@@ -284,6 +318,8 @@ struct MemberFn<R (C::*)(A...)> {
 template <typename C, typename R, typename... A>
 struct MemberFn<R (C::*)(A...) const> : MemberFn<R (C::*)(A...)> {};
 
+inline bool RefuseWrite(Component*, const Value&, std::string& err) { return err = "read-only field", false; }
+
 template <typename Tuple, size_t... I>
 bool ConvertArgs(const std::vector<Value>& in, Tuple& out, std::string& err, std::index_sequence<I...>) {
   bool ok = true;
@@ -306,14 +342,15 @@ class TypeBuilder {
 
   template <typename M>
   TypeBuilder& Field(std::string name, M T::*member) {
-    info_.fields.push_back({std::move(name), FieldTraits<M>::kName,
-                            [member](const Component* self) { return FieldTraits<M>::To(static_cast<const T*>(self)->*member); },
-                            [member](Component* self, const Value& v, std::string& err) {
-                              M tmp{};
-                              if (!FieldTraits<M>::From(v, tmp, err)) return false;
-                              static_cast<T*>(self)->*member = std::move(tmp);
-                              return true;
-                            }});
+    info_.fields.push_back(
+        {std::move(name), FieldTraits<M>::kName,
+         [member](const Component* self) { return FieldTraits<M>::To(static_cast<const T*>(self)->*member); },
+         [member](Component* self, const Value& v, std::string& err) {
+           M tmp{};
+           if (!FieldTraits<M>::From(v, tmp, err)) return false;
+           static_cast<T*>(self)->*member = std::move(tmp);
+           return true;
+         }});
     return *this;
   }
 
@@ -321,14 +358,15 @@ class TypeBuilder {
   template <typename G, typename S>
   TypeBuilder& Property(std::string name, G getter, S setter) {
     using M = std::decay_t<decltype((std::declval<const T&>().*getter)())>;
-    info_.fields.push_back({std::move(name), FieldTraits<M>::kName,
-                            [getter](const Component* self) { return FieldTraits<M>::To((static_cast<const T*>(self)->*getter)()); },
-                            [setter](Component* self, const Value& v, std::string& err) {
-                              M tmp{};
-                              if (!FieldTraits<M>::From(v, tmp, err)) return false;
-                              (static_cast<T*>(self)->*setter)(tmp);
-                              return true;
-                            }});
+    info_.fields.push_back(
+        {std::move(name), FieldTraits<M>::kName,
+         [getter](const Component* self) { return FieldTraits<M>::To((static_cast<const T*>(self)->*getter)()); },
+         [setter](Component* self, const Value& v, std::string& err) {
+           M tmp{};
+           if (!FieldTraits<M>::From(v, tmp, err)) return false;
+           (static_cast<T*>(self)->*setter)(tmp);
+           return true;
+         }});
     return *this;
   }
 
@@ -338,7 +376,7 @@ class TypeBuilder {
                             [getter](const Component* self) {
                               return FieldTraits<std::decay_t<M>>::To((static_cast<const T*>(self)->*getter)());
                             },
-                            [](Component*, const Value&, std::string& err) { return err = "read-only field", false; }});
+                            detail::RefuseWrite});
     info_.fields.back().readOnly = true;
     return *this;
   }
@@ -381,6 +419,16 @@ class TypeBuilder {
     return *this;
   }
 
+  // Class-level constants: readable from outside, never written.
+  template <typename M>
+  TypeBuilder& Constant(std::string name, const M* constant) {
+    info_.staticFields.push_back({std::move(name), FieldTraits<M>::kName,
+                                  [constant](const Component*) { return FieldTraits<M>::To(*constant); },
+                                  detail::RefuseWrite});
+    info_.staticFields.back().readOnly = true;
+    return *this;
+  }
+
  private:
   TypeInfo& info_;
 };
@@ -404,8 +452,8 @@ bool DefineType(const char* name, void (*body)(TypeBuilder<T>&)) {
 
 // KAGE_REGISTER(Type, Base) { t.Field("speed", &Type::speed); }
 // Base is the registered parent type (Behaviour for behaviours), or void.
-#define KAGE_REGISTER(T, Base)                                                                   \
-  static void KAGE_CONCAT(kage_register_, T)(::kage::TypeBuilder<T> & t);                        \
-  [[maybe_unused]] static const bool KAGE_CONCAT(kage_registered_, T) =                          \
-      ::kage::DefineType<T, Base>(#T, &KAGE_CONCAT(kage_register_, T));                          \
+#define KAGE_REGISTER(T, Base)                                            \
+  static void KAGE_CONCAT(kage_register_, T)(::kage::TypeBuilder<T> & t); \
+  [[maybe_unused]] static const bool KAGE_CONCAT(kage_registered_, T) =   \
+      ::kage::DefineType<T, Base>(#T, &KAGE_CONCAT(kage_register_, T));   \
   static void KAGE_CONCAT(kage_register_, T)([[maybe_unused]] ::kage::TypeBuilder<T> & t)

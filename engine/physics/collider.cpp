@@ -21,7 +21,7 @@ void Collider::OnDisable() {
   if (state_) state_->system->RemoveCollider(*this);
 }
 
-Aabb Collider::bounds() const { return BoundsOf(Place(*this, WorldPose(*transform()))); }
+Bounds Collider::bounds() const { return BoundsOf(Place(*this, WorldPose(*transform()))); }
 
 Rigidbody* Collider::attachedRigidbody() const {
   if (!gameObject()) return nullptr;

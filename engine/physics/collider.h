@@ -2,24 +2,13 @@
 #include <cstdint>
 
 #include "engine/core/behaviour.h"
+#include "engine/math/bounds.h"
 #include "engine/math/math.h"
 
 namespace kage {
 
 class Rigidbody;
 struct ColliderState;
-
-// Axis-aligned box in world space.
-struct Aabb {
-  Vec3 min{0.0f};
-  Vec3 max{0.0f};
-  Vec3 center() const { return (min + max) * 0.5f; }
-  Vec3 extents() const { return (max - min) * 0.5f; }
-  Vec3 size() const { return max - min; }
-  bool Contains(const Vec3& p) const {
-    return p.x >= min.x && p.y >= min.y && p.z >= min.z && p.x <= max.x && p.y <= max.y && p.z <= max.z;
-  }
-};
 
 // A collider's shape with the object's scale applied, in the object's frame.
 struct ShapeDesc {
@@ -45,7 +34,7 @@ class Collider : public Behaviour {
   bool isTrigger = false;
 
   // World bounds of the shape as it stands now (from the Transform).
-  Aabb bounds() const;
+  Bounds bounds() const;
   // The Rigidbody this collider belongs to, or null (static, or its body is off).
   Rigidbody* attachedRigidbody() const;
   // The closest point of the shape to p (p itself when inside).

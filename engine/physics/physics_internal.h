@@ -43,7 +43,7 @@ struct PlacedShape {
 };
 PlacedShape Place(const Collider& c, const Pose& pose);
 Vec3 ClosestPointOn(const PlacedShape& s, const Vec3& p);
-Aabb BoundsOf(const PlacedShape& s);
+Bounds BoundsOf(const PlacedShape& s);
 // A new Bullet shape for the description (centre not applied).
 std::unique_ptr<btCollisionShape> MakeShape(const ShapeDesc& d);
 

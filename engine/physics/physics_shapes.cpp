@@ -68,7 +68,7 @@ Vec3 ClosestPointOn(const PlacedShape& s, const Vec3& p) {
   return s.origin + s.rotation * ClosestLocal(s.desc, local);
 }
 
-Aabb BoundsOf(const PlacedShape& s) {
+Bounds BoundsOf(const PlacedShape& s) {
   Vec3 half(0.0f);
   switch (s.desc.kind) {
     case ShapeDesc::Kind::Box:

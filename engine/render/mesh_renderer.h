@@ -3,19 +3,12 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
+#include "engine/math/bounds.h"
 #include "engine/math/math.h"
 
 namespace kage {
 
 enum class Primitive : int32_t { Box = 0, Sphere = 1, Capsule = 2, Cylinder = 3, Plane = 4 };
-
-// Axis-aligned box in world space.
-struct Bounds {
-  Vec3 min{0.0f};
-  Vec3 max{0.0f};
-  Vec3 center() const { return (min + max) * 0.5f; }
-  Vec3 extents() const { return (max - min) * 0.5f; }
-};
 
 // Draws one flat-shaded primitive. size is in metres: box extents; sphere,
 // capsule and cylinder take x as diameter and y as height; a plane lies in

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 
 #include <filesystem>
 #include <fstream>
@@ -43,7 +44,12 @@ class AutomationProbe : public Behaviour {
   Ref<GameObject> target;
   int jumpDown = 0, jumpHeld = 0, jumpUp = 0, keyDown = 0, keyHeld = 0;
   Vec2 stick{0.0f}, look{0.0f}, travelled{0.0f};
+  std::vector<int> marks{4, 5, 6};
   static inline int level = 1;
+  static inline std::array<std::string, 2> names{"kage", "ryu"};
+  static constexpr int kMaxLevel = 9;
+  static constexpr const char* kTitle = "Probe";
+  static inline const std::array<std::array<std::string, 2>, 2> kGrid{{{"a", "b"}, {"c", "d"}}};
 
   void Update() override {
     ++count;
@@ -87,7 +93,12 @@ KAGE_REGISTER(AutomationProbe, Behaviour) {
       .Field("travelled", &AutomationProbe::travelled)
       .Method("Add", &AutomationProbe::Add)
       .Method("Aim", &AutomationProbe::Aim)
-      .Static("level", &AutomationProbe::level);
+      .Field("marks", &AutomationProbe::marks)
+      .Static("level", &AutomationProbe::level)
+      .Static("names", &AutomationProbe::names)
+      .Constant("kMaxLevel", &AutomationProbe::kMaxLevel)
+      .Constant("kTitle", &AutomationProbe::kTitle)
+      .Constant("kGrid", &AutomationProbe::kGrid);
 }
 
 namespace {
@@ -123,6 +134,7 @@ std::unique_ptr<Runtime> MakeRuntime(const fs::path& dataDir) {
   Log::ClearTrace();
   AudioTrace::Clear();
   AutomationProbe::level = 1;
+  AutomationProbe::names = {"kage", "ryu"};
   RuntimeOptions options;
   options.headless = true;
   options.seed = 1;
@@ -270,6 +282,48 @@ TEST_F(AutomationTest, FieldsMethodsAndClassFields) {
   for (const auto& [request, part] : errors) ExpectError(request, part);
   EXPECT_EQ(json::parse(driver_->Handle("{not json")), json({{"ok", false}, {"error", "bad JSON"}}));
   EXPECT_EQ(Ok({{"cmd", "step"}, {"frames", 1}})["frame"], 1);  // still answering
+}
+
+TEST_F(AutomationTest, ClassConstantsAndTablesReadAndConstantsRefuseWrites) {
+  auto stat = [](const char* field) { return json{{"cmd", "static"}, {"class", "AutomationProbe"}, {"field", field}}; };
+  const json kGrid = json::array({json::array({"a", "b"}), json::array({"c", "d"})});
+  struct Read {
+    json request, value;
+  };
+  const Read reads[] = {
+      {stat("kMaxLevel"), 9},
+      {stat("kTitle"), "Probe"},
+      {stat("names"), {"kage", "ryu"}},
+      {stat("kGrid"), kGrid},
+      {With(stat("kGrid"), {{"index", 1}}), {"c", "d"}},
+      {With(stat("kGrid"), {{"index", {1, 0}}}), "c"},
+      {With(stat("names"), {{"index", {1}}}), "ryu"},
+      {{{"cmd", "get"}, {"path", "/Other"}, {"component", "AutomationProbe"}, {"field", "marks"}, {"index", 2}}, 6},
+  };
+  for (const Read& r : reads) EXPECT_EQ(Ok(r.request)["value"], r.value) << r.request.dump();
+
+  // A refused write changes nothing.
+  const std::pair<json, const char*> refused[] = {
+      {With(stat("kMaxLevel"), {{"cmd", "setstatic"}, {"value", 3}}), "AutomationProbe.kMaxLevel is read-only"},
+      {With(stat("kGrid"),
+            {{"cmd", "setstatic"}, {"value", json::array({json::array({"x", "y"}), json::array({"z", "w"})})}}),
+       "AutomationProbe.kGrid is read-only"},
+      {With(stat("names"), {{"cmd", "setstatic"}, {"value", {"a", "b", "c"}}}), "expected 2 elements, got 3"},
+      {With(stat("names"), {{"cmd", "setstatic"}, {"value", {"a", 1}}}), "element 1: expected a string"},
+      {With(stat("kGrid"), {{"index", {0, 2}}}), "index 2 is outside a list of 2"},
+      {With(stat("kGrid"), {{"index", {0, 0, 0}}}), "\"index\" needs a list"},
+      {With(stat("kMaxLevel"), {{"index", "first"}}), "must be a whole number"},
+  };
+  for (const auto& [request, part] : refused) ExpectError(request, part);
+  EXPECT_EQ(Ask(refused[0].first), json({{"ok", false}, {"error", "AutomationProbe.kMaxLevel is read-only"}}));
+  EXPECT_EQ(Ok(stat("kMaxLevel"))["value"], 9);
+  EXPECT_EQ(Ok(stat("kGrid"))["value"], kGrid);
+  EXPECT_EQ(Ok(stat("names"))["value"], json({"kage", "ryu"}));
+
+  // A table that is not a constant takes a whole new table of its size.
+  EXPECT_EQ(Ok(With(stat("names"), {{"cmd", "setstatic"}, {"value", {"kuro", "shiro"}}}))["value"],
+            json({"kuro", "shiro"}));
+  EXPECT_EQ(AutomationProbe::names[1], "shiro");
 }
 
 TEST_F(AutomationTest, FindListsInactiveObjectsWithTheirState) {

@@ -168,7 +168,7 @@ TEST(PhysicsQuery, CompoundChildrenAndColliderChanges) {
   frontBox->SetEnabled(true);
   EXPECT_TRUE(Physics::Raycast(Vec3(0, 10, 1), Vec3(0, -1, 0), hit));
   // Bounds follow the Transform.
-  const Aabb bounds = frontBox->bounds();
+  const Bounds bounds = frontBox->bounds();
   EXPECT_NEAR(bounds.min.z, 0.5f, 1e-4f);
   EXPECT_NEAR(bounds.max.y, 5.5f, 1e-4f);
 }

@@ -9,6 +9,7 @@
 
 #include "engine/platform/key_value_store.h"
 #include "fixtures/automation_session.h"
+#include "game/session/game_constants.h"
 
 namespace kage {
 namespace {
@@ -90,6 +91,49 @@ TEST(AutomationRoundtrip, RealBinaryAnswersEachRequestAndRepeatsItself) {
   EXPECT_EQ(again.answers, t.answers);
   fs::remove_all(first);
   fs::remove_all(second);
+}
+
+// The session's constants, text tables and settings read from outside; a constant refuses a write.
+TEST(AutomationRoundtrip, SessionConstantsAndTextsReadFromOutside) {
+  using G = GameConstants;
+  const fs::path dir = DataDir("constants");
+  Session s({"--headless", "--automation", "--data-dir", dir.string(), "--seed", "1"});
+  ASSERT_TRUE(s.started());
+  auto ask = [&](json request) {
+    request["cmd"] = request.value("cmd", "static");
+    request["class"] = "GameConstants";
+    return json::parse(s.Ask(request.dump()), nullptr, false);
+  };
+  auto value = [&](json request) { return ask(std::move(request)).value("value", json()); };
+
+  EXPECT_EQ(value({{"field", "MAIN_SCREEN"}}), G::MAIN_SCREEN);
+  EXPECT_EQ(value({{"field", "Total_Levels_In_Game"}}), G::Total_Levels_In_Game);
+  EXPECT_EQ(value({{"field", "Shield_Time"}}), G::Shield_Time);
+  EXPECT_EQ(value({{"field", "kUnlockedLevelKey"}}), G::kUnlockedLevelKey);
+  // Settings as the shipped file left them.
+  EXPECT_EQ(value({{"field", "Game_Package_Name"}}), "com.example.kage");
+  EXPECT_EQ(value({{"field", "Rate_Us_URL"}}), "https://example.com/kage/store/com.example.kage");
+
+  const json objectives = value({{"field", "objectiveTexts"}});
+  ASSERT_TRUE(objectives.is_array()) << objectives;
+  EXPECT_EQ(objectives.get<std::vector<std::string>>(),
+            std::vector<std::string>(G::objectiveTexts.begin(), G::objectiveTexts.end()));
+  const json cutScenes = value({{"field", "cutSceneTexts"}});
+  ASSERT_EQ(cutScenes.size(), G::cutSceneTexts.size()) << cutScenes;
+  for (size_t level = 0; level < G::cutSceneTexts.size(); ++level)
+    for (size_t line = 0; line < G::cutSceneTexts[level].size(); ++line)
+      EXPECT_EQ(cutScenes[level][line], G::cutSceneTexts[level][line]) << level << " " << line;
+  EXPECT_EQ(value({{"field", "cutSceneTexts"}, {"index", {2, 0}}}), G::cutSceneTexts[2][0]);
+  EXPECT_EQ(value({{"field", "dungeonTxts"}, {"index", 1}}), G::dungeonTxts[1]);
+  EXPECT_EQ(value({{"field", "cutSceneDungeonTexts"}}), json::array({G::cutSceneDungeonTexts[0]}));
+
+  EXPECT_EQ(ask({{"cmd", "setstatic"}, {"field", "MAIN_SCREEN"}, {"value", "Elsewhere"}}),
+            json({{"ok", false}, {"error", "GameConstants.MAIN_SCREEN is read-only"}}));
+  EXPECT_EQ(ask({{"cmd", "setstatic"}, {"field", "Total_Levels_In_Game"}, {"value", 3}})["ok"], false);
+  EXPECT_EQ(value({{"field", "MAIN_SCREEN"}}), "MainMenu");
+  EXPECT_EQ(value({{"field", "Total_Levels_In_Game"}}), 9);
+  EXPECT_EQ(s.Finish(), 0);
+  fs::remove_all(dir);
 }
 
 }  // namespace
