@@ -190,7 +190,8 @@ UiElement* UiSystem::focused() const { return focus_.Get(); }
 void UiSystem::SetFocus(UiElement* element) { focus_.Reset(element); }
 
 void UiSystem::SetMousePoint(std::optional<Vec2> windowPoint) {
-  if (windowPoint && windowPoint != mousePoint_) padInUse_ = false;
+  // Only a move counts as mouse use: a mouse let go when a panel opens must not take the pad's focus.
+  if (windowPoint && mousePoint_ && *windowPoint != *mousePoint_) padInUse_ = false;
   mousePoint_ = windowPoint;
 }
 

@@ -399,8 +399,12 @@ TEST_F(UiInputTest, TheRestingMouseHoversAButtonUntilAPadTakesOver) {
   ui().QueuePointer({K::Up, 0, 150, 120});
   w.Step();
   EXPECT_EQ(top->CurrentTint(), top->hoverColor);
-  // A pad press hands the screen to focus; the mouse moving takes it back.
+  // A pad press hands the screen to focus; a mouse that is let go (a panel
+  // opens) leaves it so, and only the mouse moving takes it back.
+  ui().SetMousePoint(std::nullopt);
   Pad("dpdown");
+  ui().SetMousePoint(Vec2(150, 120));
+  w.Step();
   EXPECT_EQ(ui().hovered(), nullptr);
   EXPECT_EQ(top->CurrentTint(), top->highlightedColor);
   ui().SetMousePoint(Vec2(151, 120));
