@@ -206,7 +206,26 @@ void Window::SetFocused(bool on) {
   if (onFocusChanged) onFocusChanged(on);
 }
 
+std::optional<Vec2> Window::MousePoint() const {
+  if (!mouseOver_ || SDL_GetRelativeMouseMode()) return std::nullopt;
+  return mouse_;
+}
+
+void Window::WatchPointer(const SDL_Event& e) {
+  if (e.type == SDL_MOUSEMOTION && e.motion.windowID == SDL_GetWindowID(window_)) {
+    mouseOver_ = e.motion.which != SDL_TOUCH_MOUSEID;
+    const float sx = pointWidth_ > 0 ? static_cast<float>(width_) / static_cast<float>(pointWidth_) : 1.0f;
+    const float sy = pointHeight_ > 0 ? static_cast<float>(height_) / static_cast<float>(pointHeight_) : 1.0f;
+    mouse_ = {static_cast<float>(e.motion.x) * sx, static_cast<float>(e.motion.y) * sy};
+  } else if (e.type == SDL_FINGERDOWN || e.type == SDL_FINGERMOTION) {
+    mouseOver_ = false;
+  } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_LEAVE) {
+    mouseOver_ = false;
+  }
+}
+
 bool Window::HandleEvent(const SDL_Event& e) {
+  WatchPointer(e);
   if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11) {
     if (!e.key.repeat) ToggleFullscreen();
     return true;

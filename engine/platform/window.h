@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ class Window {
   bool fullscreen() const { return fullscreen_; }
   // Hides the cursor and reports relative motion only (mouse look in play).
   void SetMouseCaptured(bool on);
+  // Where the mouse rests, in drawable pixels; none while it is off the
+  // window, captured, or a touch came after it (touches do not hover).
+  std::optional<Vec2> MousePoint() const;
 
   // Framebuffer 0's back buffer as top-down RGBA rows. Call before Swap:
   // after a swap the back buffer's contents are undefined.
@@ -70,7 +74,8 @@ class Window {
   bool minimized() const { return minimized_; }
 
   // Window events (resize, focus, close, F11). True when the event was
-  // consumed here and is no input for the game.
+  // consumed here and is no input for the game. Mouse and finger events are
+  // only watched (MousePoint), never consumed.
   bool HandleEvent(const SDL_Event& e);
 
   SDL_Window* sdlWindow() const { return window_; }
@@ -81,6 +86,7 @@ class Window {
   void UpdateSize();
   void RefreshSize();  // UpdateSize, then onResized when the size moved
   void SetFocused(bool on);
+  void WatchPointer(const SDL_Event& e);
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
@@ -91,6 +97,8 @@ class Window {
   bool focused_ = true;
   bool minimized_ = false;
   bool closeRequested_ = false;
+  bool mouseOver_ = false;
+  Vec2 mouse_{0.0f};
   std::string glRenderer_;
 };
 

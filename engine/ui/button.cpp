@@ -4,6 +4,8 @@
 
 #include "engine/core/type_registry.h"
 #include "engine/input/input.h"
+#include "engine/ui/ui_draw_context.h"
+#include "engine/ui/ui_icon_atlas.h"
 #include "engine/ui/ui_system.h"
 
 namespace kage {
@@ -20,11 +22,27 @@ void Button::Click() {
   for (const auto& f : copy) f();
 }
 
+bool Button::ShowsFocus() const {
+  const UiSystem* ui = UiSystem::Current();
+  return ui && ui->padInUse() && ui->focused() == this;
+}
+
 Color Button::CurrentTint() const {
   if (!interactable) return disabledColor;
   if (pressed()) return pressedColor;
-  if (const UiSystem* ui = UiSystem::Current(); ui && ui->focused() == this) return highlightedColor;
+  if (ShowsFocus()) return highlightedColor;
+  if (const UiSystem* ui = UiSystem::Current(); ui && ui->hovered() == this) return hoverColor;
   return normalColor;
+}
+
+void Button::Draw(UiDrawContext& ctx) {
+  if (focusFrame.empty() || !ShowsFocus()) return;
+  Vec2 uvMin, uvMax;
+  const UiIconAtlas& atlas = UiIconAtlas::Default();
+  if (!atlas.Find(focusFrame, uvMin, uvMax)) return;
+  const Vec2 out(focusFrameOutset);
+  ctx.SlicedQuad(-out, ctx.rect.size() + out, focusFrameColor, atlas.texture(), uvMin, uvMax, Vec4(focusFrameBorder),
+                 1.0f);
 }
 
 void Button::PointerDown(int pointer, Vec2) {
@@ -55,8 +73,13 @@ KAGE_REGISTER(Button, UiElement) {
   t.Field("navigable", &Button::navigable);
   t.Field("normalColor", &Button::normalColor);
   t.Field("highlightedColor", &Button::highlightedColor);
+  t.Field("hoverColor", &Button::hoverColor);
   t.Field("pressedColor", &Button::pressedColor);
   t.Field("disabledColor", &Button::disabledColor);
+  t.Field("focusFrame", &Button::focusFrame);
+  t.Field("focusFrameColor", &Button::focusFrameColor);
+  t.Field("focusFrameBorder", &Button::focusFrameBorder);
+  t.Field("focusFrameOutset", &Button::focusFrameOutset);
   t.Field("sprite", &Button::sprite);
   t.Field("inputButton", &Button::inputButton);
   t.Field("onClick", &Button::onClick);

@@ -39,6 +39,11 @@ void Image::Draw(UiDrawContext& ctx) {
   UiIconAtlas& atlas = UiIconAtlas::Default();
   if (!name.empty() && atlas.Find(name, uvMin, uvMax)) {
     tex = &atlas.texture();
+    if (sliced()) {
+      // A bar fills by drawing a shorter box, so its rounded end travels with it.
+      ctx.SlicedQuad(lo, {lo.x + size.x * fill, hi.y}, c, *tex, uvMin, uvMax, border, borderScale);
+      return;
+    }
     if (preserveAspect) {
       const Vec2 px = (uvMax - uvMin) * Vec2(atlas.texture().width, atlas.texture().height);
       const float aspect = px.y > 0 ? px.x / px.y : 1.0f;
@@ -63,6 +68,8 @@ KAGE_REGISTER(Image, UiElement) {
   t.Field("sprite", &Image::sprite);
   t.Field("fillAmount", &Image::fillAmount);
   t.Field("preserveAspect", &Image::preserveAspect);
+  t.Field("border", &Image::border);
+  t.Field("borderScale", &Image::borderScale);
 }
 
 }  // namespace kage

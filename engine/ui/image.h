@@ -7,7 +7,8 @@
 namespace kage {
 
 // A picture from the icon atlas, or a flat colour when sprite is empty (or
-// unknown). A Button on the same object tints it and may swap its picture.
+// unknown), stretched or nine-sliced over the box. A Button on the same
+// object tints it and may swap its picture.
 class Image : public UiElement {
  public:
   Image();
@@ -16,6 +17,13 @@ class Image : public UiElement {
   std::string sprite;       // icon name in the atlas
   float fillAmount = 1.0f;  // 0..1, the part shown from the left (bars)
   bool preserveAspect = false;
+  // Nine-slice borders of the picture (left, bottom, right, top, in picture
+  // pixels): all zero stretches the whole picture. borderScale is the canvas
+  // units one picture pixel of the border takes.
+  Vec4 border{0.0f};
+  float borderScale = 1.0f;
+
+  bool sliced() const { return border != Vec4(0.0f); }
 
   // The colour and picture as drawn now (button state applied).
   Color DrawnColor() const;

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/math/math.h"
+#include "engine/ui/nine_slice.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_draw_list.h"
 
@@ -27,6 +28,14 @@ struct UiDrawContext {
     // Layout angles turn counter-clockwise; quads turn clockwise in window pixels.
     q.rotation = -(rect.screenRotation() + extraRotation);
     list.quads.push_back(q);
+  }
+
+  // A picture nine-sliced over localMin..localMax (see NineSlice).
+  void SlicedQuad(Vec2 localMin, Vec2 localMax, const Color& color, const UiTexture& texture, Vec2 uvMin, Vec2 uvMax,
+                  Vec4 border, float borderScale) const {
+    const Vec2 pixels = (uvMax - uvMin) * Vec2(texture.width, texture.height);
+    for (const SlicePiece& p : NineSlice(localMin, localMax, uvMin, uvMax, pixels, border, borderScale))
+      Quad(p.min, p.max, color, &texture, p.uvMin, p.uvMax);
   }
 };
 

@@ -8,6 +8,7 @@
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
 #include "engine/platform/engine_modules.h"
+#include "engine/platform/window.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/tween_runner.h"
@@ -30,7 +31,10 @@ std::vector<UiSystem*>& LiveSystems() {
 class UiPointerStage : public EngineSystem {
  public:
   void BeginFrame() override {
-    if (UiSystem* ui = UiSystem::Current()) ui->ProcessPointers();
+    UiSystem* ui = UiSystem::Current();
+    if (!ui) return;
+    if (const Window* w = Window::Current()) ui->SetMousePoint(w->MousePoint());
+    ui->ProcessPointers();
   }
 };
 
@@ -185,12 +189,21 @@ UiElement* UiSystem::HitTest(Vec2 p) {
 UiElement* UiSystem::focused() const { return focus_.Get(); }
 void UiSystem::SetFocus(UiElement* element) { focus_.Reset(element); }
 
+void UiSystem::SetMousePoint(std::optional<Vec2> windowPoint) {
+  // Only a move counts as mouse use: a mouse let go when a panel opens must not take the pad's focus.
+  if (windowPoint && mousePoint_ && *windowPoint != *mousePoint_) padInUse_ = false;
+  mousePoint_ = windowPoint;
+}
+
+UiElement* UiSystem::hovered() const { return hover_.Get(); }
+
 void UiSystem::ProcessPointers() {
   if (pointerQueue_.empty()) return;
   Layout();
   const auto queue = std::move(pointerQueue_);
   pointerQueue_.clear();
   for (const PointerEvent& e : queue) {
+    if (e.kind == PointerEvent::Kind::Down) padInUse_ = false;
     switch (e.kind) {
       case PointerEvent::Kind::Down:
         PointerDown(e);
@@ -268,23 +281,54 @@ void UiSystem::ElementGone(UiElement* e, bool destroying) {
   }
 }
 
+bool UiSystem::Reachable(UiElement* e) {
+  if (!e->IsNavigable()) return false;
+  const RectTransform* r = e->rect();
+  if (!r || !r->laidOut()) return false;
+  // Covered elements (under a modal panel) are out of reach.
+  return HandlerFor(HitTest(r->screenPivot())) == e ||
+         HandlerFor(HitTest((r->screenMin() + r->screenMax()) * 0.5f)) == e;
+}
+
 std::vector<UiElement*> UiSystem::NavigationCandidates() {
   std::vector<UiElement*> out;
-  for (UiElement* e : Elements()) {
-    if (!e->IsNavigable()) continue;
-    const RectTransform* r = e->rect();
-    if (!r || !r->laidOut()) continue;
-    // Covered elements (under a modal panel) are out of reach.
-    if (HandlerFor(HitTest(r->screenPivot())) == e ||
-        HandlerFor(HitTest((r->screenMin() + r->screenMax()) * 0.5f)) == e)
-      out.push_back(e);
-  }
+  for (UiElement* e : Elements())
+    if (Reachable(e)) out.push_back(e);
   return out;
+}
+
+bool UiSystem::RefocusIfLost() {
+  UiElement* focus = focus_.Get();
+  if (focus && focus->isActiveAndEnabled() && !focus->IsMarkedForDestroy() && Reachable(focus)) return false;
+  const auto candidates = NavigationCandidates();
+  focus_.Reset(candidates.empty() ? nullptr : candidates.front());
+  return true;
+}
+
+void UiSystem::NotePadUse(const InputSystem& in) {
+  for (const InputEvent& e : in.AppliedEvents()) {
+    switch (e.kind) {
+      case InputEvent::Kind::PadButtonDown:
+        padInUse_ = true;
+        break;
+      case InputEvent::Kind::PadStick:
+        if (std::max(std::abs(e.x), std::abs(e.y)) > 0.5f) padInUse_ = true;
+        break;
+      case InputEvent::Kind::KeyDown:
+      case InputEvent::Kind::MouseMove:
+        padInUse_ = false;
+        break;
+      default:
+        break;
+    }
+  }
 }
 
 void UiSystem::NavigateFocus() {
   InputSystem* in = Input::current;
   if (!in) return;
+  const bool wasPadInUse = padInUse_;
+  NotePadUse(*in);
   Vec2 dir(0.0f);
   if (in->GetPadButtonDown("dpup"))
     dir = {0, -1};
@@ -297,21 +341,16 @@ void UiSystem::NavigateFocus() {
   const bool submit = in->GetPadButtonDown("a");
   if (dir == Vec2(0.0f) && !submit) return;
   Layout();
-  const auto candidates = NavigationCandidates();
+  // A press never acts on a focus the player has not seen: the first one after
+  // other input, or onto a focus that had to move, only shows where it is.
+  if (RefocusIfLost() || !wasPadInUse) return;
   UiElement* focus = focus_.Get();
-  if (focus && std::find(candidates.begin(), candidates.end(), focus) == candidates.end()) focus = nullptr;
+  if (!focus) return;
+  const auto candidates = NavigationCandidates();
   auto center = [](UiElement* e) { return (e->rect()->screenMin() + e->rect()->screenMax()) * 0.5f; };
   if (dir != Vec2(0.0f)) {
-    if (focus && dir.y == 0.0f && focus->Step(dir.x > 0 ? 1 : -1)) {
+    if (dir.y == 0.0f && focus->Step(dir.x > 0 ? 1 : -1)) {
       // A slider took left/right.
-    } else if (!focus) {
-      // The first press picks the top-left element.
-      UiElement* best = nullptr;
-      for (UiElement* c : candidates) {
-        const Vec2 p = center(c), b = best ? center(best) : Vec2(0.0f);
-        if (!best || p.y < b.y - 1.0f || (std::abs(p.y - b.y) <= 1.0f && p.x < b.x)) best = c;
-      }
-      focus = best;
     } else {
       const Vec2 from = center(focus);
       UiElement* best = nullptr;
@@ -329,7 +368,7 @@ void UiSystem::NavigateFocus() {
     }
     focus_.Reset(focus);
   }
-  if (submit && focus) focus->Submit();
+  if (submit) focus->Submit();
 }
 
 void UiSystem::BeginFrame() { NavigateFocus(); }
@@ -340,6 +379,9 @@ void UiSystem::PresentFrame() {
   for (UiElement* e : Elements()) e->Tick(dt);
   UiOverlay::TickAll(dt);
   Layout();
+  // A panel that opened this frame shows its focus (or hover) in this frame's picture.
+  if (padInUse_) RefocusIfLost();
+  hover_.Reset(mousePoint_ && !padInUse_ ? HandlerFor(HitTest(*mousePoint_)) : nullptr);
   BuildDrawList();
 }
 

@@ -4,6 +4,7 @@
 // reads. Created in every run, headless too; only the drawing is skipped
 // when no renderer is there to read the list.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -14,6 +15,7 @@
 namespace kage {
 
 class Canvas;
+class InputSystem;
 class RectTransform;
 class UiElement;
 class UiFont;
@@ -47,9 +49,21 @@ class UiSystem : public EngineSystem {
 
   // The element under a window point: topmost active, raycast-target element, or null.
   UiElement* HitTest(Vec2 windowPoint);
-  // The element that has gamepad focus, or null.
+  // The element that has gamepad focus, or null. While a pad is in use, a
+  // focus that is gone, hidden or covered moves to the first navigable
+  // element (hierarchy order) that can be reached, so a panel that opens has
+  // its first button focused.
   UiElement* focused() const;
   void SetFocus(UiElement* element);
+  // The last input came from a gamepad (a pad button, or a stick pushed past
+  // half way), not from keys, the mouse or a touch. Focus shows only then.
+  bool padInUse() const { return padInUse_; }
+
+  // Where the mouse pointer rests, in window pixels, or none (off the window,
+  // captured for looking, or a touch came last). The window feeds it each frame.
+  void SetMousePoint(std::optional<Vec2> windowPoint);
+  // The pointer handler under the resting mouse, or null (also while a pad is in use).
+  UiElement* hovered() const;
 
   UiFont& font();
   UiIconAtlas& icons();
@@ -80,6 +94,11 @@ class UiSystem : public EngineSystem {
   void PointerMove(const PointerEvent& e);
   void PointerUp(const PointerEvent& e);
   void NavigateFocus();
+  void NotePadUse(const InputSystem& in);
+  // Navigable, laid out and not covered by another element.
+  bool Reachable(UiElement* e);
+  // Moves a lost focus to the first reachable element (or none); true when it moved.
+  bool RefocusIfLost();
   void BuildDrawList();
   void Touched(UiElement* e);
   // Live elements of every canvas in draw order.
@@ -92,6 +111,9 @@ class UiSystem : public EngineSystem {
   std::vector<Press> presses_;
   std::vector<Canvas*> canvases_;
   Ref<UiElement> focus_;
+  bool padInUse_ = false;
+  std::optional<Vec2> mousePoint_;
+  Ref<UiElement> hover_;
   std::vector<Ref<UiElement>> touched_;
   std::unique_ptr<TweenRunner> tweens_;
 };

@@ -59,6 +59,7 @@ void MainMenus::Update() {
 }
 
 void MainMenus::BackKeyPressed() {
+  Click();
   if (IsActive(mainMenu)) {
     if (Runtime* rt = Runtime::Current()) rt->RequestQuit();
   } else if (IsActive(levelSelectionMenu)) {
@@ -99,10 +100,7 @@ void MainMenus::RateUs() {
   OpenUrl(G::Rate_Us_URL);
 }
 
-void MainMenus::ExistGame() {
-  Click();
-  BackKeyPressed();
-}
+void MainMenus::ExistGame() { BackKeyPressed(); }  // clicks once, there
 
 void MainMenus::Click() {
   if (SoundManager* s = mSoundManager.Get()) s->PlaySound(kClickEffect);

@@ -51,6 +51,7 @@ class HUD : public Behaviour {
   // Scene references.
   Ref<Button> nextLevelBtn;
   Ref<Text> objectiveTxt;
+  Ref<Text> completedTxt;  // the completed panel's line
   Ref<Text> cutSceneTxt;
   GP_Menus currentMeue = GP_Menus::LevelObjective;
   // Found at start by the tag "SoundManager"; other behaviours borrow it.

@@ -49,6 +49,13 @@ int StoryLevelOfChallenge(int challenge, int fallback) {
   }
 }
 
+// What the completed panel says finishing this level opened.
+const char* CompletedLine(bool challenge, int level) {
+  if (challenge) return "Well done. Challenge complete.";
+  if (level + 1 >= G::Total_Levels_In_Game) return "Well done. You have finished the story.";
+  return "Well done. The next level is open.";
+}
+
 }  // namespace
 
 HUD::HUD() = default;
@@ -172,6 +179,7 @@ void HUD::LevelComplete() {
       b->SetInteractable(false);  // no story level after the last one
     }
   }
+  if (Text* t = completedTxt.Get()) t->SetText(CompletedLine(G::isDungeonModeActivated, G::currentLevel));
   SetControlsVisible(false);
   G::currentGameState = GameState::LevelCompleted;
   currentMeue = GP_Menus::LevelCompleted;
@@ -330,6 +338,7 @@ void HUD::PlayMusic(int id) {
 
 KAGE_REGISTER(HUD, Behaviour) {
   t.Field("nextLevelBtn", &HUD::nextLevelBtn)
+      .Field("completedTxt", &HUD::completedTxt)
       .Field("objectiveTxt", &HUD::objectiveTxt)
       .Field("cutSceneTxt", &HUD::cutSceneTxt)
       .Field("currentMeue", &HUD::currentMeue)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "engine/assets/scene_loader.h"
@@ -58,8 +59,8 @@ struct UiInputTest : ::testing::Test {
   UiSystem& ui() { return *UiSystem::Current(); }
 
   // A box by its window-pixel top-left corner and size (the canvas is at scale 1).
-  GameObject* Box(const std::string& name, Vec2 topLeft, Vec2 size) {
-    GameObject* o = w.Create(name, canvas->transform());
+  GameObject* Box(const std::string& name, Vec2 topLeft, Vec2 size, GameObject* parent = nullptr) {
+    GameObject* o = w.Create(name, (parent ? parent : canvas)->transform());
     auto* r = o->AddComponent<RectTransform>();
     r->anchorMin = r->anchorMax = {0, 1};
     r->pivot = {0, 1};
@@ -68,8 +69,9 @@ struct UiInputTest : ::testing::Test {
     o->AddComponent<Image>();
     return o;
   }
-  Button* MakeButton(const std::string& name, Vec2 topLeft, Vec2 size, const std::string& method = "Hit") {
-    auto* b = Box(name, topLeft, size)->AddComponent<Button>();
+  Button* MakeButton(const std::string& name, Vec2 topLeft, Vec2 size, const std::string& method = "Hit",
+                     GameObject* parent = nullptr) {
+    auto* b = Box(name, topLeft, size, parent)->AddComponent<Button>();
     b->onClick.push_back({Ref<Object>(probe), "UiClickProbe", method, {}});
     return b;
   }
@@ -320,6 +322,94 @@ TEST_F(UiInputTest, GamepadMovesFocusWithinTheTopmostPanel) {
   EXPECT_EQ(ui().focused(), ok);
   Pad("dpleft");
   EXPECT_EQ(ui().focused(), ok);
+}
+
+TEST_F(UiInputTest, APanelOpeningWhileAPadIsInUseFocusesItsFirstButton) {
+  Button* menu = MakeButton("Menu", {100, 100}, {100, 50});
+  GameObject* panel = Box("Panel", {0, 0}, {1280, 720});
+  // First in the hierarchy, though not the top-left one.
+  Button* first = MakeButton("First", {500, 300}, {100, 50}, "Hit", panel);
+  Button* second = MakeButton("Second", {300, 300}, {100, 50}, "Add", panel);
+  second->onClick[0].args = {Value::Int(10)};
+  panel->SetActive(false);
+  w.Step();
+  Pad("dpdown");
+  ASSERT_TRUE(ui().padInUse());
+  EXPECT_EQ(ui().focused(), menu);
+
+  panel->SetActive(true);
+  w.Step();
+  EXPECT_EQ(ui().focused(), first);
+  EXPECT_EQ(first->CurrentTint(), first->highlightedColor);
+  Pad("a");
+  EXPECT_EQ(probe->hits, 1);
+  EXPECT_EQ(probe->total, 0);
+  panel->SetActive(false);  // closing it hands focus back to what it covered
+  w.Step();
+  EXPECT_EQ(ui().focused(), menu);
+
+  // After a key, no pad is in use: the panel's focus stays hidden, and the
+  // first pad press only shows it.
+  w.input().Queue({InputEvent::Kind::KeyDown, "Space"});
+  w.Step();
+  w.input().Queue({InputEvent::Kind::KeyUp, "Space"});
+  panel->SetActive(true);
+  w.Step();
+  EXPECT_FALSE(ui().padInUse());
+  EXPECT_EQ(first->CurrentTint(), first->normalColor);
+  Pad("a");
+  EXPECT_EQ(ui().focused(), first);
+  EXPECT_EQ(probe->hits, 1);
+  Pad("a");
+  EXPECT_EQ(probe->hits, 2);
+}
+
+TEST_F(UiInputTest, TheRestingMouseHoversAButtonUntilAPadTakesOver) {
+  Button* top = MakeButton("Top", {100, 100}, {200, 50});
+  Button* below = MakeButton("Below", {100, 200}, {200, 50});
+  below->interactable = false;
+  w.Step();
+  auto drawnTint = [&](Button* b) {
+    const auto& quads = ui().drawList().quads;
+    return quads[b == top ? 0 : 1].color;
+  };
+  struct Case {
+    const char* where;
+    std::optional<Vec2> mouse;
+    Color top, below;
+  };
+  const Case cases[] = {
+      {"over the top button", Vec2(150, 120), top->hoverColor, top->disabledColor},
+      {"over the one that takes no presses", Vec2(150, 220), top->normalColor, below->disabledColor},
+      {"between them", Vec2(150, 170), top->normalColor, below->disabledColor},
+      {"off the window or captured", std::nullopt, top->normalColor, below->disabledColor},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    ui().SetMousePoint(c.mouse);
+    w.Step();
+    EXPECT_EQ(drawnTint(top), c.top);
+    EXPECT_EQ(drawnTint(below), c.below);
+  }
+  // Held down, the press shows over the hover.
+  ui().SetMousePoint(Vec2(150, 120));
+  ui().QueuePointer({K::Down, 0, 150, 120});
+  w.Step();
+  EXPECT_EQ(top->CurrentTint(), top->pressedColor);
+  ui().QueuePointer({K::Up, 0, 150, 120});
+  w.Step();
+  EXPECT_EQ(top->CurrentTint(), top->hoverColor);
+  // A pad press hands the screen to focus; a mouse that is let go (a panel
+  // opens) leaves it so, and only the mouse moving takes it back.
+  ui().SetMousePoint(std::nullopt);
+  Pad("dpdown");
+  ui().SetMousePoint(Vec2(150, 120));
+  w.Step();
+  EXPECT_EQ(ui().hovered(), nullptr);
+  EXPECT_EQ(top->CurrentTint(), top->highlightedColor);
+  ui().SetMousePoint(Vec2(151, 120));
+  w.Step();
+  EXPECT_EQ(top->CurrentTint(), top->hoverColor);
 }
 
 TEST_F(UiInputTest, MinimapMarkersFadeInAndOut) {

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
@@ -164,6 +165,75 @@ TEST_F(UiLayoutTest, DrawListHoldsImagesTextAndButtonTintsInOrder) {
   for (const char* name :
        {"shuriken", "fist", "foot", "jump", "climb", "health", "pause", "map", "star", "lock", "arrow"})
     EXPECT_TRUE(atlas.Find(name, swordMin, swordMax)) << name;
+}
+
+TEST_F(UiLayoutTest, NineSlicedPictureKeepsItsCornersAndStretchesTheRest) {
+  const UiIconAtlas& atlas = UiIconAtlas::Default();
+  ASSERT_TRUE(atlas.loaded());
+  Vec2 uvMin, uvMax;
+  ASSERT_TRUE(atlas.Find("rounded", uvMin, uvMax));
+  const Vec2 texel = Vec2(1.0f) / Vec2(atlas.texture().width, atlas.texture().height);
+  const Vec4 border{14, 10, 6, 12};  // left, bottom, right, top
+  struct Case {
+    const char* what;
+    Vec2 screen;
+    Vec2 size;
+    Vec4 border;
+    float borderScale;
+    float fill;
+    // Window pixels: piece widths left to right, heights top to bottom.
+    std::vector<float> columns, rows;
+  };
+  const Case cases[] = {
+      {"wide box", {1280, 720}, {200, 60}, border, 1, 1, {14, 180, 6}, {12, 38, 10}},
+      {"bigger corners", {1280, 720}, {200, 60}, border, 2, 1, {28, 160, 12}, {24, 16, 20}},
+      {"canvas at twice the size", {2560, 1440}, {200, 60}, border, 1, 1, {28, 360, 12}, {24, 76, 20}},
+      {"box smaller than its corners", {1280, 720}, {20, 20}, Vec4(14), 1, 1, {10, 10}, {10, 10}},
+      {"half-filled bar", {1280, 720}, {200, 60}, border, 1, 0.5f, {14, 80, 6}, {12, 38, 10}},
+  };
+  RectTransform* r = Box("Plate", nullptr, {0, 0}, {0, 0}, {0, 0}, {10, 10}, {0, 0});
+  auto* image = r->gameObject()->AddComponent<Image>();
+  image->sprite = "rounded";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui().SetScreenSize(static_cast<int>(c.screen.x), static_cast<int>(c.screen.y));
+    r->sizeDelta = c.size;
+    image->border = c.border;
+    image->borderScale = c.borderScale;
+    image->fillAmount = c.fill;
+    w.Step();
+    const auto& quads = ui().drawList().quads;
+    ASSERT_EQ(quads.size(), c.columns.size() * c.rows.size());
+    // Pieces run left to right, bottom row first, and tile the box from its lower-left corner.
+    const float scale = c.screen.x / 1280.0f;
+    Vec2 corner(10 * scale, c.screen.y - 10 * scale);
+    size_t k = 0;
+    for (size_t row = c.rows.size(); row-- > 0;) {
+      float x = corner.x;
+      for (float width : c.columns) {
+        const UiQuad& q = quads[k++];
+        EXPECT_NEAR(q.min.x, x, 1e-3f);
+        EXPECT_NEAR(q.max.y, corner.y, 1e-3f);
+        EXPECT_NEAR(q.max.x - q.min.x, width, 1e-3f);
+        EXPECT_NEAR(q.max.y - q.min.y, c.rows[row], 1e-3f);
+        x += width;
+      }
+      corner.y -= c.rows[row];
+    }
+    // The top-left corner shows exactly the picture's top-left border pixels, whatever its size.
+    const UiQuad& topLeft = quads[(c.rows.size() - 1) * c.columns.size()];
+    EXPECT_EQ(topLeft.texture, &atlas.texture());
+    EXPECT_NEAR(topLeft.uvMin.x, uvMin.x, 1e-6f);
+    EXPECT_NEAR(topLeft.uvMin.y, uvMin.y, 1e-6f);
+    EXPECT_NEAR(topLeft.uvMax.x, uvMin.x + c.border.x * texel.x, 1e-6f);
+    EXPECT_NEAR(topLeft.uvMax.y, uvMin.y + c.border.w * texel.y, 1e-6f);
+  }
+  // No borders: the picture stretches whole, as before.
+  image->border = Vec4(0.0f);
+  image->fillAmount = 1.0f;
+  w.Step();
+  ASSERT_EQ(ui().drawList().quads.size(), 1u);
+  EXPECT_EQ(ui().drawList().quads[0].uvMax, uvMax);
 }
 
 TEST_F(UiLayoutTest, TextMeasuresWrapsAndAligns) {

@@ -189,7 +189,10 @@ TEST_F(HudFlowTest, NoHeroNoPolls) {
   EXPECT_TRUE(level.hud->levelFailedHandled());
 }
 
-TEST_F(HudFlowTest, CompletionUnlocksOnlyTheNextStoryLevel) {
+TEST_F(HudFlowTest, CompletionUnlocksOnlyTheNextStoryLevelAndSaysSo) {
+  const std::string next = "Well done. The next level is open.";
+  const std::string story = "Well done. You have finished the story.";
+  const std::string challenge = "Well done. Challenge complete.";
   struct Case {
     bool challenge;
     int level;
@@ -197,12 +200,15 @@ TEST_F(HudFlowTest, CompletionUnlocksOnlyTheNextStoryLevel) {
     int unlockedAfter;
     int stored;  // -1: the key is never written
     bool nextLevelInteractable;
+    const std::string& line;
   };
   const Case cases[] = {
-      {false, 0, 0, 1, 1, true},  {false, 5, 5, 6, 6, true},  {false, 7, 7, 8, 8, true},
-      {false, 3, 6, 6, -1, true},  // replaying an earlier level
-      {false, 8, 8, 8, -1, false},  // the last story level
-      {true, 0, 2, 2, -1, true},   // a challenge
+      {false, 0, 0, 1, 1, true, next},       // the first story level
+      {false, 5, 5, 6, 6, true, next},       // a middle one
+      {false, 7, 7, 8, 8, true, next},       // the one before the last
+      {false, 3, 6, 6, -1, true, next},      // replaying an earlier level
+      {false, 8, 8, 8, -1, false, story},    // the last story level
+      {true, 0, 2, 2, -1, true, challenge},  // a challenge
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level * 10 + c.unlocked);
@@ -216,6 +222,7 @@ TEST_F(HudFlowTest, CompletionUnlocksOnlyTheNextStoryLevel) {
     EXPECT_EQ(G::unlockedLevel, c.unlockedAfter);
     EXPECT_EQ(Stored(G::kUnlockedLevelKey), c.stored);
     EXPECT_EQ(level.nextLevel->interactable, c.nextLevelInteractable);
+    EXPECT_EQ(level.completed->text, c.line);
     EXPECT_EQ(G::currentGameState, GameState::LevelCompleted);
   }
 }

@@ -34,6 +34,7 @@ HudLevel::HudLevel(bool withHero, HeroSetup setup) {
   container->SetActive(false);
   objective = world.Create("ObjectiveText", panels[3]->transform())->AddComponent<Text>();
   nextLevel = world.Create("NextLevel", panels[0]->transform())->AddComponent<Button>();
+  completed = world.Create("CompletedText", panels[0]->transform())->AddComponent<Text>();
   cutSceneText = world.Create("CutSceneText", story->transform())->AddComponent<Text>();
   storyExtra = world.Create("StoryPortrait", story->transform());
 
@@ -59,6 +60,7 @@ HudLevel::HudLevel(bool withHero, HeroSetup setup) {
   hud = root->AddComponent<HUD>();
   hud->objectiveTxt = objective;
   hud->nextLevelBtn = nextLevel;
+  hud->completedTxt = completed;
   hud->cutSceneTxt = cutSceneText;
   hud->showCamBtn = showCam;
   hud->weaponSwitchBtn = weaponSwitch;

@@ -38,6 +38,7 @@ struct HudLevel {
   GameObject* story = nullptr;
   GameObject* storyExtra = nullptr;  // child 1 of the story box
   Text* objective = nullptr;
+  Text* completed = nullptr;  // the completed panel's line
   Text* cutSceneText = nullptr;
   Button* nextLevel = nullptr;
 

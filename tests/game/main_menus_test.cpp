@@ -2,14 +2,18 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/assets/scene_loader.h"
+#include "engine/audio/audio_trace.h"
 #include "engine/core/time.h"
 #include "engine/platform/key_value_store.h"
+#include "engine/ui/button.h"
 #include "fixtures/game_fixtures.h"
 #include "fixtures/scratch_dir.h"
 #include "fixtures/test_world.h"
+#include "game/audio/sound_manager.h"
 #include "game/frontend/main_menus.h"
 #include "game/session/game_constants.h"
 
@@ -110,6 +114,45 @@ TEST_F(MainMenusTest, RateUsIsStoredAtOnceAndHidesTheButtonNextTime) {
   EXPECT_EQ(prefs_.Stored(G::kRateUsKey, 0), 1);
   Open();
   EXPECT_FALSE(Shown("/MainMenu/MainPanel/RateUsButton"));
+}
+
+TEST_F(MainMenusTest, EveryWayBackClicksOnceBeforeItActs) {
+  DontDestroyOnLoad(test::MakeSoundManager(world)->gameObject());
+  G::isGamePlayVisited = true;
+  G::isLevelSelectionMenu = true;
+  MainMenus* menu = Open();
+  auto press = [&](const std::string& button) {
+    world.scene().FindByPath("/MainMenu/" + button)->GetComponent<Button>()->Click();
+  };
+  auto escape = [&] {
+    world.input().Queue({InputEvent::Kind::KeyDown, "Escape"});
+    world.Step();
+    world.input().Queue({InputEvent::Kind::KeyUp, "Escape"});
+  };
+  struct Case {
+    const char* how;
+    std::function<void()> back;
+    bool fromLevelSelection;
+  };
+  const Case cases[] = {
+      {"back key on the level selection", escape, true},
+      {"back button", [&] { press("LevelSelectionPanel/BackButton"); }, true},
+      {"quit button", [&] { press("MainPanel/QuitButton"); }, false},
+      {"back key on the main panel", escape, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    if (c.fromLevelSelection && !Shown("/MainMenu/LevelSelectionPanel")) menu->PlayGame();
+    world.Step(30);  // the click of getting there is over
+    AudioTrace::Clear();
+    c.back();
+    world.Step(30);
+    int clicks = 0;
+    for (const AudioEvent& e : AudioTrace::Peek()) clicks += e.event == "play" && e.clip == "click";
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(Shown("/MainMenu/MainPanel"));
+    EXPECT_EQ(world.runtime().quitRequested(), !c.fromLevelSelection);
+  }
 }
 
 }  // namespace

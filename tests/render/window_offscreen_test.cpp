@@ -1,6 +1,6 @@
 // The window on SDL's offscreen driver (Mesa EGL): no display needed. The
-// context, the pixel read-back with its row order, PNG screenshots and the
-// window-event handling the game hooks into.
+// context, the pixel read-back with its row order, PNG screenshots, the
+// window-event handling the game hooks into and the resting mouse point.
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -183,6 +183,33 @@ TEST(WindowOffscreen, WindowEventsDriveFocusResizeAndClose) {
   EXPECT_FALSE(w->closeRequested());
   w->HandleEvent(WindowEvent(*w, SDL_WINDOWEVENT_CLOSE));
   EXPECT_TRUE(w->closeRequested());
+}
+
+TEST(WindowOffscreen, MousePointIsOnlyAFreeRealMouseOverTheWindow) {
+  auto w = OpenOffscreen();
+  ASSERT_NE(w, nullptr);
+  auto motion = [&](int x, int y, Uint32 which) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(w->sdlWindow());
+    e.motion.which = which;
+    e.motion.x = x;
+    e.motion.y = y;
+    EXPECT_FALSE(w->HandleEvent(e));  // watched, still the game's input
+  };
+  EXPECT_FALSE(w->MousePoint());
+  motion(10, 20, 0);
+  EXPECT_EQ(w->MousePoint(), Vec2(10, 20));
+  SDL_Event finger{};
+  finger.type = SDL_FINGERDOWN;
+  EXPECT_FALSE(w->HandleEvent(finger));
+  EXPECT_FALSE(w->MousePoint());  // touches never hover
+  motion(12, 20, SDL_TOUCH_MOUSEID);
+  EXPECT_FALSE(w->MousePoint());  // nor does the mouse SDL makes of a touch
+  motion(12, 22, 0);
+  EXPECT_EQ(w->MousePoint(), Vec2(12, 22));
+  w->HandleEvent(WindowEvent(*w, SDL_WINDOWEVENT_LEAVE));
+  EXPECT_FALSE(w->MousePoint());
 }
 
 TEST(WindowOffscreen, WindowedRequestWithoutADisplayFails) {

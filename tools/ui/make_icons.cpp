@@ -176,8 +176,11 @@ std::vector<Icon> Icons() {
                     Poly({{0.14f, 0.86f}, {0.30f, 0.92f}, {0.30f, 0.80f}, {0.30f, 0.70f}})});
   add("camera", {Box({0.06f, 0.28f}, {0.94f, 0.82f}, 0.08f), Box({0.34f, 0.18f}, {0.66f, 0.32f}, 0.04f)},
       {Ring({0.5f, 0.55f}, 0.16f, 0.06f)});
+  // The plate nine-slices: its corners lie within 14 pixels of the cell's edges.
   add("rounded", {Box({0.02f, 0.02f}, {0.98f, 0.98f}, 0.18f)});
   add("square", {Box({0.0f, 0.0f}, {1.0f, 1.0f})});
+  // An outline on the plate's edge (the focus frame).
+  add("frame", {Box({0.02f, 0.02f}, {0.98f, 0.98f}, 0.18f)}, {Box({0.085f, 0.085f}, {0.915f, 0.915f}, 0.115f)});
   return v;
 }
 
