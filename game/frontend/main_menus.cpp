@@ -10,6 +10,7 @@
 #include "engine/platform/key_value_store.h"
 #include "engine/platform/open_url.h"
 #include "engine/platform/runtime.h"
+#include "engine/ui/button.h"
 #include "game/audio/sound_manager.h"
 #include "game/session/game_constants.h"
 
@@ -45,9 +46,12 @@ void MainMenus::Start() {
     SetActive(levelSelectionMenu, false);
   }
   if (Transform* l = levels.Get()) {
-    for (int i = 0; i <= G::unlockedLevel && i < l->childCount(); ++i) {
+    for (int i = 0; i < l->childCount(); ++i) {
       Transform* button = l->GetChild(i);
-      if (button->childCount() > 0) button->GetChild(0)->gameObject()->SetActive(false);
+      const bool unlocked = i <= G::unlockedLevel;
+      if (unlocked && button->childCount() > 0) button->GetChild(0)->gameObject()->SetActive(false);
+      // A locked level's button does nothing: pressing it would start whichever level is current.
+      if (Button* b = button->gameObject()->GetComponent<Button>()) b->interactable = unlocked;
     }
   }
   if (store.GetInt(G::kRateUsKey, 0) == 1) SetActive(rateUsBtn, false);

@@ -79,7 +79,12 @@ TEST_F(MainMenusTest, UnlockedLevelsLoseTheirLockAndALaterOpeningKeepsMemory) {
   ASSERT_NE(menu, nullptr);
   EXPECT_FALSE(G::isLevelSelectionMenu);
   EXPECT_FALSE(Shown("/MainMenu/MainPanel"));
-  for (int level = 0; level < G::Total_Levels_In_Game; ++level) EXPECT_EQ(Locked(level), level > 4) << level;
+  for (int level = 0; level < G::Total_Levels_In_Game; ++level) {
+    EXPECT_EQ(Locked(level), level > 4) << level;
+    GameObject* button = world.scene().FindByPath("/MainMenu/LevelSelectionPanel/Levels/Level" + std::to_string(level + 1));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetComponent<Button>()->interactable, level <= 4) << "a locked level's button does nothing";
+  }
 
   menu->BackKeyPressed();  // from the level selection: back to the main panel
   EXPECT_TRUE(Shown("/MainMenu/MainPanel"));
