@@ -9,6 +9,7 @@
 #include <iostream>
 #include <optional>
 
+#include "app/play_demo.h"
 #include "engine/automation/automation_driver.h"
 #include "engine/automation/input_recording.h"
 #include "engine/core/log.h"
@@ -18,6 +19,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/platform/engine_modules.h"
+#include "engine/platform/key_value_store.h"
 #include "engine/platform/runtime.h"
 #include "engine/platform/screenshot.h"
 #include "engine/platform/sdl_clock.h"
@@ -73,9 +75,16 @@ struct Options {
   bool mute = false;
   bool audio = false;
   std::string bench;
+  bool demo = false;
+  // Nothing asked but the game itself: with no display that means the demo.
+  bool Plain() const {
+    return !automation && script.empty() && frames < 0 && scene.empty() && record.empty() && replay.empty() &&
+           screenshot.empty() && bench.empty();
+  }
 };
 
-constexpr int64_t kDemoFrames = 600;
+// How long an offscreen or headless run goes when no --frames says.
+constexpr int64_t kBatchFrames = 600;
 constexpr const char* kDemoScript = "demo/level0.jsonl";
 
 // A private folder under the system's temporary one, removed with its contents.
@@ -106,8 +115,9 @@ bool HasModule(const std::string& name) {
 }
 
 // Opens the window the options ask for; null means run headless. A plain
-// `kage` on a machine without a display falls back to the headless demo, a
-// screenshot request to offscreen. Exits on an explicit request that fails.
+// `kage` on a machine without a display plays the demo offscreen, a
+// screenshot request renders offscreen; the demo falls back to headless.
+// Exits on any other explicit request that fails.
 std::unique_ptr<Window> OpenWindow(Options& o) {
   if (o.headless) return nullptr;
   WindowOptions wo;
@@ -124,12 +134,22 @@ std::unique_ptr<Window> OpenWindow(Options& o) {
     window = Window::Create(wo, error);
     if (window) return window;
   }
-  if (o.offscreen) {
+  if (!o.offscreen && o.Plain()) {
+    std::cout << "No window (" << error << "): playing the demo offscreen.\n";
+    o.demo = o.offscreen = wo.offscreen = true;
+    window = Window::Create(wo, error);
+    if (window) return window;
+  }
+  if (o.demo) {
+    std::cout << "No offscreen rendering (" << error << "): playing the demo headless, so no video is written.\n";
+  } else if (o.offscreen) {
     std::cerr << "kage: " << error << "\n";
     std::exit(1);
+  } else {
+    std::cout << "No window (" << error << "): running headless.\n";
   }
-  std::cout << "No window (" << error << "): running the headless demo.\n";
   o.headless = true;
+  o.offscreen = false;
   return nullptr;
 }
 
@@ -156,6 +176,12 @@ int main(int argc, char** argv) {
   cli.add_flag("--mute", o.mute, "No sound device, even in a window");
   cli.add_flag("--audio", o.audio, "With --offscreen: play sound on the default device");
   cli.add_option("--bench", o.bench, "Run the named benchmark (render) and exit");
+  CLI::Option* demoFlag = cli.add_flag("--demo", o.demo,
+                                       "Play the demo offscreen: plain lines, then screenshots and a video in a new "
+                                       "folder (with --headless: the lines only)");
+  for (const char* other : {"--automation", "--script", "--scene", "--frames", "--record", "--replay", "--screenshot",
+                            "--bench", "--offscreen"})
+    demoFlag->excludes(other);
   CLI11_PARSE(cli, argc, argv);
 
   if (o.headless && o.offscreen) {
@@ -169,6 +195,8 @@ int main(int argc, char** argv) {
   // The automation driver runs headless unless asked to render offscreen (then screenshots work).
   if (!o.script.empty()) o.automation = true;
   if (o.automation && !o.offscreen) o.headless = true;
+  // The demo renders offscreen even where there is a display: it is something to watch later.
+  if (o.demo && !o.headless) o.offscreen = true;
 
   std::optional<InputReplayer> replayer;
   if (!o.replay.empty()) {
@@ -190,17 +218,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::unique_ptr<Window> window = OpenWindow(o);
-  // A plain headless run plays the demo: level 0 from the menu into the next
-  // level, on throwaway progress so a player's own is never touched.
+  // --demo, or a plain headless run, plays the demo: level 0 from the menu
+  // into the next level, on throwaway progress so a player's own is never touched.
   std::optional<TempDir> demoData;
-  const bool demo = !window && !o.automation && o.frames < 0 && o.scene.empty() && o.replay.empty() &&
-                    o.record.empty() && fs::exists(ro.assetRoot / kDemoScript);
-  if (demo) {
-    o.script = (ro.assetRoot / kDemoScript).string();
-    o.automation = true;
-    if (o.dataDir.empty()) o.dataDir = demoData.emplace("kage-demo").path().string();
-    std::cout << "Headless demo: " << kDemoScript << " (one answer per request)\n";
+  const fs::path playerData = o.dataDir.empty() ? KeyValueStore::DefaultDirectory() : fs::path(o.dataDir);
+  const bool haveDemo = fs::exists(ro.assetRoot / kDemoScript);
+  if (o.demo && !haveDemo) {
+    std::cerr << "kage: no demo script at " << (ro.assetRoot / kDemoScript).string() << "\n";
+    return 2;
   }
+  const bool demo = o.demo || (!window && o.Plain() && haveDemo);
+  if (demo && o.dataDir.empty()) o.dataDir = demoData.emplace("kage-demo").path().string();
   ro.dataDir = o.dataDir;
   ro.headless = !window;
   ro.offscreen = window && o.offscreen;
@@ -265,7 +293,9 @@ int main(int argc, char** argv) {
   };
 
   int status = 0;
-  if (o.automation) {
+  if (demo) {
+    status = PlayDemo(rt, window.get(), ro.assetRoot / kDemoScript, playerData);
+  } else if (o.automation) {
     AutomationDriver driver(rt);
     // Offscreen frames are never swapped: the last one stays in the back buffer for screenshots.
     if (window)
@@ -285,7 +315,7 @@ int main(int argc, char** argv) {
   } else {
     // A window plays until closed; a replay runs to its end; --frames cuts either short.
     const bool windowed = window && !o.offscreen;
-    int64_t frames = o.frames >= 0 ? o.frames : (replayer || windowed) ? INT64_MAX : kDemoFrames;
+    int64_t frames = o.frames >= 0 ? o.frames : (replayer || windowed) ? INT64_MAX : kBatchFrames;
     // Recordings replay frame for frame only at the fixed frame time; offscreen runs are batch jobs.
     const bool fixedDelta = !windowed || recorder || replayer;
     std::optional<SdlInput> sdl;

@@ -9,25 +9,10 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
+
+#include "engine/platform/ffmpeg_support.h"
 
 namespace kage {
-namespace {
-
-std::string AvError(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return text;
-}
-
-// FFmpeg prints to stderr on its own; our callers get the reason in error
-// strings instead, so only its fatal messages stay.
-void QuietFfmpeg() {
-  static std::once_flag once;
-  std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
-}
-
-}  // namespace
 
 struct VideoPlayer::Impl {
   AVFormatContext* format = nullptr;
@@ -70,7 +55,7 @@ void VideoPlayer::Close() {
 
 bool VideoPlayer::Open(const std::filesystem::path& path, std::string& error) {
   Close();
-  QuietFfmpeg();
+  ffmpeg::Quiet();
   const std::string name = path.string();
   auto fail = [&](const std::string& why) {
     error = name + ": " + why;
@@ -79,8 +64,9 @@ bool VideoPlayer::Open(const std::filesystem::path& path, std::string& error) {
   };
 
   auto impl = std::make_unique<Impl>();
-  if (int rc = avformat_open_input(&impl->format, name.c_str(), nullptr, nullptr); rc < 0) return fail(AvError(rc));
-  if (int rc = avformat_find_stream_info(impl->format, nullptr); rc < 0) return fail(AvError(rc));
+  if (int rc = avformat_open_input(&impl->format, name.c_str(), nullptr, nullptr); rc < 0)
+    return fail(ffmpeg::ErrorText(rc));
+  if (int rc = avformat_find_stream_info(impl->format, nullptr); rc < 0) return fail(ffmpeg::ErrorText(rc));
 
   const AVCodec* decoder = nullptr;
   impl->stream = av_find_best_stream(impl->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
@@ -89,8 +75,8 @@ bool VideoPlayer::Open(const std::filesystem::path& path, std::string& error) {
 
   impl->codec = avcodec_alloc_context3(decoder);
   if (!impl->codec) return fail("out of memory");
-  if (int rc = avcodec_parameters_to_context(impl->codec, stream->codecpar); rc < 0) return fail(AvError(rc));
-  if (int rc = avcodec_open2(impl->codec, decoder, nullptr); rc < 0) return fail(AvError(rc));
+  if (int rc = avcodec_parameters_to_context(impl->codec, stream->codecpar); rc < 0) return fail(ffmpeg::ErrorText(rc));
+  if (int rc = avcodec_open2(impl->codec, decoder, nullptr); rc < 0) return fail(ffmpeg::ErrorText(rc));
   if (impl->codec->width <= 0 || impl->codec->height <= 0) return fail("video has no picture size");
 
   impl->packet = av_packet_alloc();
@@ -124,7 +110,7 @@ bool VideoPlayer::NextFrame(VideoFrame& out) {
     while ((rc = av_read_frame(d.format, d.packet)) >= 0 && d.packet->stream_index != d.stream)
       av_packet_unref(d.packet);
     if (rc < 0) {
-      if (rc != AVERROR_EOF) error_ = AvError(rc);
+      if (rc != AVERROR_EOF) error_ = ffmpeg::ErrorText(rc);
       d.draining = true;
       rc = avcodec_send_packet(d.codec, nullptr);
     } else {
@@ -134,7 +120,7 @@ bool VideoPlayer::NextFrame(VideoFrame& out) {
       if (rc == AVERROR_INVALIDDATA) continue;
     }
     if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_EOF) {
-      error_ = AvError(rc);
+      error_ = ffmpeg::ErrorText(rc);
       finished_ = true;
       return false;
     }
@@ -151,7 +137,7 @@ bool VideoPlayer::Receive(VideoFrame& out) {
     return false;
   }
   if (rc < 0) {
-    if (rc != AVERROR_EOF) error_ = AvError(rc);
+    if (rc != AVERROR_EOF) error_ = ffmpeg::ErrorText(rc);
     finished_ = true;
     return false;
   }

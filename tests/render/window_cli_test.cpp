@@ -125,10 +125,20 @@ TEST(WindowCli, RenderingFlagsNeedAWindow) {
   EXPECT_EQ(Kage({"--headless", "--screenshot", "x.png"}).status, 2);
   EXPECT_EQ(Kage({"--headless", "--offscreen"}).status, 2);
   EXPECT_EQ(Kage({"--offscreen", "--bench", "no-such-bench"}).status, 2);
-  // With no display, a plain run falls back to the headless demo.
+  // With no display, a run that asks for a window falls back to headless.
   Result r = Kage({"--frames", "2"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("headless demo"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("running headless"), std::string::npos) << r.out;
+}
+
+TEST(WindowCli, TheDemoPlaysOnlyItsOwnScript) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--demo", "--frames", "2"},
+                                             {"--demo", "--automation"},
+                                             {"--demo", "--scene", "RenderDemo"},
+                                             {"--demo", "--offscreen"},
+                                             {"--demo", "--screenshot", "x.png"}})
+    EXPECT_NE(Kage(args).status, 0) << args[1];
 }
 
 }  // namespace

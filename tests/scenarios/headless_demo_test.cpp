@@ -1,38 +1,60 @@
-// The headless demo a plain `kage --headless` plays: every request of its
-// script must still be answered ok, and it must leave the player's progress alone.
+// The demo a plain `kage --headless` plays: quiet and quick, it tells the
+// story of level 0 into level 1 in plain lines, prints no automation answers
+// and leaves the player's progress alone.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
+#include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fixtures/automation_session.h"
+#include "fixtures/scratch_dir.h"
 
 namespace kage {
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(HeadlessDemo, PlaysLevelZeroIntoTheNextLevelOnThrowawayProgress) {
-  const fs::path home = fs::temp_directory_path() / ("kage_demo_home_" + std::to_string(getpid()));
-  fs::remove_all(home);
-  fs::create_directories(home);
-  setenv("XDG_DATA_HOME", home.c_str(), 1);
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(HeadlessDemo, TellsTheFirstLevelInPlainLinesOnThrowawayProgress) {
+  test::ScratchDir home("demo_home");
+  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
   test::AutomationSession demo({"--headless"});
   ASSERT_TRUE(demo.started());
-  EXPECT_EQ(demo.Finish(), 0);
-  std::istringstream out(demo.Rest());
-  int answers = 0;
-  for (std::string line; std::getline(out, line);) {
-    if (line.rfind("{", 0) != 0) continue;
-    ++answers;
-    EXPECT_NE(line.find("\"ok\":true"), std::string::npos) << line;
-  }
-  EXPECT_GT(answers, 10);
-  EXPECT_TRUE(fs::is_empty(home)) << "the demo wrote into the player's data folder";
+  const int status = demo.Finish();
+  const std::vector<std::string> lines = Lines(demo.Rest());
   unsetenv("XDG_DATA_HOME");
-  fs::remove_all(home);
+  EXPECT_EQ(status, 0);
+
+  // The steps a player would see, in order (levels numbered from 1, as the menu does).
+  const std::vector<std::string> story = {
+      "main menu",
+      "play: the level selection",
+      "level 1 loading",
+      "objective shown: Kill the gate keepers",
+      "walking to the ring",
+      "in the ring",
+      "level complete",
+      "next level: level 2 loading",
+      "level 2, objective shown: Kill the captain guards",
+      "end of the demo",
+  };
+  size_t next = 0;
+  for (const std::string& line : lines) {
+    EXPECT_FALSE(!line.empty() && line.front() == '{') << "an automation answer: " << line;
+    if (next < story.size() && line.rfind(story[next], 0) == 0) ++next;
+  }
+  EXPECT_EQ(next, story.size()) << "missing or out of order: \"" << (next < story.size() ? story[next] : "") << "\"";
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "No screenshots or video were written.");
+  EXPECT_TRUE(fs::is_empty(home.path())) << "the demo wrote into the player's data folder";
 }
 
 }  // namespace
