@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/automation/demo_runner.h"
+#include "engine/core/log.h"
 #include "engine/platform/window.h"
 
 namespace kage {
@@ -35,6 +36,8 @@ int PlayDemo(Runtime& rt, Window* window, const fs::path& script, const fs::path
     std::cerr << "kage: cannot read " << script.string() << "\n";
     return 2;
   }
+  // The story lines are the output; only warnings and errors break in.
+  Log::SetQuiet(true);
   DemoRunner demo(rt, std::cout);
   if (window) {
     const fs::path folder = DemoFolder(dataDir);
