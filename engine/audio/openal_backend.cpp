@@ -102,8 +102,9 @@ void OpenALBackend::Recycle(unsigned id) {
 
 void OpenALBackend::ApplyTo(unsigned id, const AudioSource& s) {
   alSourcei(id, AL_LOOPING, s.loop() ? AL_TRUE : AL_FALSE);
+  // OpenAL takes no pitch of 0; a clip played at no speed makes no sound, so it is silenced instead.
   alSourcef(id, AL_PITCH, std::max(s.pitch(), 1e-3f));
-  alSourcef(id, AL_GAIN, s.mute() ? 0.0f : s.volume());
+  alSourcef(id, AL_GAIN, s.mute() || s.pitch() <= 0.0f ? 0.0f : s.volume());
 }
 
 void OpenALBackend::Play(const AudioSource& s) {
