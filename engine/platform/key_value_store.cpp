@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,20 +58,25 @@ bool SyncDirectory(const fs::path& dir, int& err) {
   return ok;
 }
 
-enum class ReadResult { Ok, Missing, Failed };
+enum class ReadResult { Ok, Missing, NotRegular, Failed };
 
 ReadResult ReadFile(const fs::path& file, std::string& text, std::string& problem) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so a FIFO under the file's name cannot stall the start.
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) return ReadResult::Missing;
+    if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;  // ENOTDIR: the folder is a file
     problem = ErrnoText(errno);
     return ReadResult::Failed;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    problem = "not a regular file";
+  if (::fstat(fd, &st) != 0) {
+    problem = ErrnoText(errno);
     ::close(fd);
     return ReadResult::Failed;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return ReadResult::NotRegular;
   }
   char buffer[8192];
   for (;;) {
@@ -86,6 +92,12 @@ ReadResult ReadFile(const fs::path& file, std::string& text, std::string& proble
   }
   ::close(fd);
   return ReadResult::Ok;
+}
+
+// Something is there under the file's name, and it is not a file we may replace.
+bool IsNotRegular(const fs::path& file) {
+  struct stat st {};
+  return ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 // Returns the values, or nothing with `problem` saying what is wrong.
@@ -141,28 +153,29 @@ std::optional<ValueMap> ParseDocument(const std::string& text, std::string& prob
   return out;
 }
 
-// Keeps the damaged file for inspection under a name no later save touches.
-void MoveAside(const fs::path& file, const std::string& problem) {
+// Keeps the file for inspection under a name no later save touches:
+// `prefs.json.<tag>-<UTC time>`. Returns the new name, or nothing with `error`.
+std::optional<fs::path> MoveAside(const fs::path& file, const char* tag, std::string& error) {
   std::time_t now = std::time(nullptr);
   std::tm utc{};
   gmtime_r(&now, &utc);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-  std::string base = file.string() + ".damaged-" + stamp;
+  std::string base = fmt::format("{}.{}-{}", file.string(), tag, stamp);
   fs::path target = base;
   std::error_code ec;
-  for (int n = 2; fs::exists(target, ec) && n < 1000; ++n) target = base + "-" + std::to_string(n);
+  for (int n = 2; fs::exists(fs::symlink_status(target, ec)) && n < 1000; ++n) target = base + "-" + std::to_string(n);
   fs::rename(file, target, ec);
   if (ec) {
-    Log::Warning("Preferences file {} is damaged ({}); could not move it aside ({}); using defaults",
-                 file.string(), problem, ec.message());
-  } else {
-    Log::Warning("Preferences file {} is damaged ({}); moved to {}; using defaults", file.string(),
-                 problem, target.filename().string());
+    error = ec.message();
+    return std::nullopt;
   }
+  return target;
 }
 
-// Temp files left by a save that was cut short (crash, power loss).
+// Temp files left by a save that was cut short (crash, power loss). Only
+// called while this process holds the folder's lock alone: another
+// instance's temp file may be a save in flight.
 void RemoveStaleTempFiles(const fs::path& dir) {
   const std::string prefix = std::string(KeyValueStore::kFileName) + std::string(kTempInfix);
   std::error_code ec;
@@ -182,6 +195,8 @@ std::unique_ptr<KeyValueStore>& Instance() {
 }  // namespace
 
 KeyValueStore::KeyValueStore(fs::path directory) { Open(std::move(directory)); }
+
+KeyValueStore::~KeyValueStore() { UnlockDirectory(); }
 
 KeyValueStore& KeyValueStore::Default() {
   auto& instance = Instance();
@@ -246,37 +261,83 @@ std::string KeyValueStore::Checksum(std::string_view text) {
 }
 
 void KeyValueStore::Open(fs::path directory) {
+  UnlockDirectory();
   directory_ = directory.empty() ? fs::path(".") : std::move(directory);
   Load();
 }
 
+// A shared flock on the folder itself marks it as in use. Whoever gets it
+// exclusively is alone there, and only then are leftover temp files stale.
+void KeyValueStore::LockDirectory(bool cleanUp) {
+  if (directoryLock_ < 0) {
+    directoryLock_ = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryLock_ < 0) return;  // no folder yet: nothing to clean, Save locks it
+  }
+  if (cleanUp && ::flock(directoryLock_, LOCK_EX | LOCK_NB) == 0) RemoveStaleTempFiles(directory_);
+  while (::flock(directoryLock_, LOCK_SH) != 0 && errno == EINTR) {
+  }
+}
+
+void KeyValueStore::UnlockDirectory() {
+  if (directoryLock_ >= 0) ::close(directoryLock_);
+  directoryLock_ = -1;
+}
+
 void KeyValueStore::Load() {
   values_.clear();
-  RemoveStaleTempFiles(directory_);
+  keepExisting_ = false;
+  LockDirectory(true);
   const fs::path file = FilePath();
-  std::string text, problem;
+  std::string text, problem, error;
   switch (ReadFile(file, text, problem)) {
-    case ReadResult::Missing: return;
-    case ReadResult::Failed:
-      Log::Warning("Cannot read preferences file {} ({}); using defaults", file.string(), problem);
+    case ReadResult::Missing:
       return;
-    case ReadResult::Ok: break;
+    case ReadResult::NotRegular:
+      keepExisting_ = true;
+      Log::Warning("Preferences file {} is not a regular file; left alone and never saved over; using defaults",
+                   file.string());
+      return;
+    case ReadResult::Failed:
+      // It may hold progress the player can still recover, so no save may replace it.
+      if (auto aside = MoveAside(file, "unreadable", error)) {
+        Log::Warning("Cannot read preferences file {} ({}); kept aside as {}; using defaults", file.string(), problem,
+                     aside->filename().string());
+      } else {
+        keepExisting_ = true;
+        Log::Warning(
+            "Cannot read preferences file {} ({}); could not move it aside ({}), so it will not be saved "
+            "over; using defaults",
+            file.string(), problem, error);
+      }
+      return;
+    case ReadResult::Ok:
+      break;
   }
   if (auto parsed = ParseDocument(text, problem)) {
     values_ = std::move(*parsed);
+  } else if (auto aside = MoveAside(file, "damaged", error)) {
+    Log::Warning("Preferences file {} is damaged ({}); moved to {}; using defaults", file.string(), problem,
+                 aside->filename().string());
   } else {
-    MoveAside(file, problem);
+    Log::Warning("Preferences file {} is damaged ({}); could not move it aside ({}); using defaults", file.string(),
+                 problem, error);
   }
 }
 
 bool KeyValueStore::Save() {
   const fs::path target = FilePath();
+  if (const bool odd = IsNotRegular(target); odd || keepExisting_) {
+    Log::Error("Cannot save preferences: {} {}; not saving over it", target.string(),
+               odd ? "is not a regular file" : "could not be read nor kept aside");
+    return false;
+  }
   std::error_code ec;
   fs::create_directories(directory_, ec);
   if (ec) {
     Log::Error("Cannot save preferences: cannot create {} ({})", directory_.string(), ec.message());
     return false;
   }
+  LockDirectory(false);
 
   json values = json::object();
   for (const auto& [key, value] : values_) values[key] = value;
@@ -286,8 +347,7 @@ bool KeyValueStore::Save() {
   // A unique temp name per save, so a concurrent or interrupted save never
   // leaves half a file under the real name.
   static unsigned counter = 0;
-  const fs::path temp =
-      directory_ / fmt::format("{}{}{}-{}", kFileName, kTempInfix, ::getpid(), ++counter);
+  const fs::path temp = directory_ / fmt::format("{}{}{}-{}", kFileName, kTempInfix, ::getpid(), ++counter);
   auto fail = [&](const char* what, int err) {
     ::unlink(temp.c_str());
     Log::Error("Cannot save preferences to {}: {} failed ({})", target.string(), what, ErrnoText(err));
@@ -310,8 +370,7 @@ bool KeyValueStore::Save() {
   if (::rename(temp.c_str(), target.c_str()) != 0) return fail("rename", errno);
   int err = 0;
   if (!SyncDirectory(directory_, err)) {
-    Log::Error("Cannot save preferences to {}: directory fsync failed ({})", target.string(),
-               ErrnoText(err));
+    Log::Error("Cannot save preferences to {}: directory fsync failed ({})", target.string(), ErrnoText(err));
     return false;
   }
   return true;

@@ -15,6 +15,9 @@ class KeyValueStore {
 
   // Loads the file in `directory` at once; a missing file is an empty store.
   explicit KeyValueStore(std::filesystem::path directory);
+  ~KeyValueStore();
+  KeyValueStore(const KeyValueStore&) = delete;
+  KeyValueStore& operator=(const KeyValueStore&) = delete;
 
   // The store the game uses. Call SetDirectory before first use to pick its
   // folder (the app does so for --data-dir); otherwise DefaultDirectory().
@@ -32,8 +35,11 @@ class KeyValueStore {
   // Writes every value; durable once it returns true. On failure logs an
   // error, keeps the values in memory and returns false.
   bool Save();
-  // Replaces the values with the file's. A damaged file is moved aside with
-  // a warning and the store starts empty.
+  // Replaces the values with the file's. A damaged or unreadable file is
+  // moved aside with a warning and the store starts empty. Something that is
+  // not a regular file is left alone, with a warning, and no save replaces it.
+  // Temp files of cut-short saves are removed only while no other store has
+  // the folder open (every store holds a shared lock on its folder).
   void Load();
   // Points this store at another folder and loads from it.
   void Open(std::filesystem::path directory);
@@ -46,8 +52,14 @@ class KeyValueStore {
   static std::string Checksum(std::string_view text);
 
  private:
+  void LockDirectory(bool cleanUp);
+  void UnlockDirectory();
+
   std::filesystem::path directory_;
   std::map<std::string, int, std::less<>> values_;
+  int directoryLock_ = -1;
+  // The file there could not be read nor moved aside: saving would lose it.
+  bool keepExisting_ = false;
 };
 
 }  // namespace kage

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -29,9 +32,7 @@ std::string ReadText(const fs::path& file) {
   return s.str();
 }
 
-void WriteText(const fs::path& file, const std::string& text) {
-  std::ofstream(file, std::ios::binary) << text;
-}
+void WriteText(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
 // A file as the store writes it, for the given compact values dump.
 std::string Document(const std::string& values, int format = 1) {
@@ -58,8 +59,7 @@ class KeyValueStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
-            ("kage-kv-" + std::to_string(::getpid()) + "-" + info->name());
+    root_ = fs::temp_directory_path() / ("kage-kv-" + std::to_string(::getpid()) + "-" + info->name());
     fs::remove_all(root_);
     fs::create_directories(root_);
     Log::ClearTrace();
@@ -76,7 +76,9 @@ TEST_F(KeyValueStoreTest, ValuesSurviveAFreshInstance) {
       {"plain", INT_MAX},
       {"quote \" and \\ backslash", INT_MIN},
       {"new\nline\ttab", -1},
-      {"\xc3\xbcnic\xc3\xb6" "de \xe5\xbf\x8d", 42},
+      {"\xc3\xbcnic\xc3\xb6"
+       "de \xe5\xbf\x8d",
+       42},
       {"},\"checksum\":\"0\",\"x\":{", 7},
   };
   {
@@ -127,14 +129,12 @@ TEST_F(KeyValueStoreTest, DamagedFileIsMovedAsideAndDefaultsUsed) {
       {"empty", "", true},
       {"garbage", "\x01\x02 not json at all", true},
       {"truncated", good.substr(0, good.size() / 2), true},
-      {"bad checksum", R"({"format":1,"values":{"a":2},"checksum":")" +
-                           KeyValueStore::Checksum(R"({"a":1})") + "\"}",
+      {"bad checksum", R"({"format":1,"values":{"a":2},"checksum":")" + KeyValueStore::Checksum(R"({"a":1})") + "\"}",
        true},
       {"future version", Document(R"({"a":1})", 2), true},
       {"no version", R"({"values":{},"checksum":")" + KeyValueStore::Checksum("{}") + "\"}", true},
       {"top level array", "[1,2,3]", true},
-      {"values not an object", R"({"format":1,"values":[1],"checksum":")" +
-                                   KeyValueStore::Checksum("[1]") + "\"}",
+      {"values not an object", R"({"format":1,"values":[1],"checksum":")" + KeyValueStore::Checksum("[1]") + "\"}",
        true},
       {"string value", Document(R"({"a":"1"})"), true},
       {"float value", Document(R"({"a":1.5})"), true},
@@ -174,6 +174,134 @@ TEST_F(KeyValueStoreTest, DamagedFileIsMovedAsideAndDefaultsUsed) {
   }
 }
 
+// What a player sees of a store that loads `dir`, is given a value and saves:
+// the warnings and errors, one a line, then whether the save went through.
+std::string LoadAndSave(const fs::path& dir) {
+  Log::ClearTrace();
+  KeyValueStore store(dir);
+  std::string seen = store.Values().empty() ? "" : "values loaded\n";
+  store.SetInt("fresh", 1);
+  const bool saved = store.Save();
+  for (const auto& line : Problems()) seen += line.text + "\n";
+  return seen + (saved ? "saved" : "not saved");
+}
+
+// The same in a child process that has dropped root, for whom permission bits count.
+std::string LoadAndSaveAsNobody(const fs::path& dir) {
+  constexpr uid_t kNobody = 65534;
+  if (::chown(dir.c_str(), kNobody, kNobody) != 0) return "cannot hand the folder to nobody";
+  int fds[2];
+  if (::pipe(fds) != 0) return "no pipe";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    const std::string seen = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 ? LoadAndSave(dir) : "cannot drop root";
+    ssize_t unused = ::write(fds[1], seen.data(), seen.size());
+    (void)unused;
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string seen;
+  char chunk[512];
+  for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;) seen.append(chunk, static_cast<size_t>(n));
+  ::close(fds[0]);
+  ::waitpid(pid, nullptr, 0);
+  return seen;
+}
+
+TEST_F(KeyValueStoreTest, UnreadableFileIsKeptAsideBeforeAnySave) {
+  const std::string progress = Document(R"({"unlockedLevel":7})");
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& file)> make;
+    const char* problem;
+  };
+  const Case cases[] = {
+      // Root reads through permission bits, so then the store runs as nobody.
+      {"no read permission",
+       [&](const fs::path& file) {
+         WriteText(file, progress);
+         ::chmod(file.c_str(), 0);
+       },
+       "Permission denied"},
+      // Reading a process's memory at address 0 fails with EIO, for root too.
+      {"input/output error", [](const fs::path& file) { fs::create_symlink("/proc/self/mem", file); },
+       "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = root_ / c.name;
+    fs::create_directories(dir);
+    c.make(dir / "prefs.json");
+    const bool dropRoot = ::geteuid() == 0 && c.problem == std::string("Permission denied");
+    const std::string seen = dropRoot ? LoadAndSaveAsNobody(dir) : LoadAndSave(dir);
+
+    EXPECT_NE(seen.find(std::string("Cannot read preferences file ") + (dir / "prefs.json").string() + " (" +
+                        c.problem + "); kept aside as prefs.json.unreadable-"),
+              std::string::npos)
+        << seen;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), '\n'), 1) << "one warning, then the save: " << seen;
+    EXPECT_TRUE(seen.ends_with("saved")) << seen;
+
+    // The new file is the fresh store; the player's file is kept whole beside it.
+    const auto names = FileNames(dir);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "prefs.json");
+    EXPECT_EQ(names[1].rfind("prefs.json.unreadable-", 0), 0u) << names[1];
+    EXPECT_EQ(KeyValueStore(dir).Values(), (std::map<std::string, int>{{"fresh", 1}}));
+    const fs::path kept = dir / names[1];
+    if (fs::is_symlink(kept)) {
+      EXPECT_EQ(fs::read_symlink(kept), "/proc/self/mem");
+    } else {
+      ::chmod(kept.c_str(), 0600);
+      EXPECT_EQ(ReadText(kept), progress);
+    }
+  }
+}
+
+TEST_F(KeyValueStoreTest, WhatIsNotAFileIsLeftAloneAndNeverSavedOver) {
+  const std::pair<const char*, std::function<void(const fs::path&)>> cases[] = {
+      // Opened the plain way, a FIFO blocks the start until something writes to it.
+      {"fifo", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+      {"folder", [](const fs::path& file) { fs::create_directories(file / "inside"); }},
+  };
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    const fs::path dir = root_ / name;
+    fs::create_directories(dir);
+    const fs::path file = dir / "prefs.json";
+    make(file);
+    const auto type = fs::symlink_status(file).type();
+    const std::string seen = LoadAndSave(dir);
+    EXPECT_NE(seen.find("Preferences file " + file.string() + " is not a regular file; left alone"), std::string::npos)
+        << seen;
+    EXPECT_NE(seen.find("is not a regular file; not saving over it"), std::string::npos) << seen;
+    EXPECT_TRUE(seen.ends_with("not saved")) << seen;
+    EXPECT_EQ(fs::symlink_status(file).type(), type);
+    EXPECT_EQ(FileNames(dir), std::vector<std::string>{"prefs.json"});
+  }
+}
+
+// Two games on one data folder: neither may take the other's save in flight
+// for the leftover of a crash.
+TEST_F(KeyValueStoreTest, TempFilesAreRemovedOnlyWhenNoOtherStoreHasTheFolder) {
+  const fs::path inFlight = root_ / "prefs.json.tmp-4242-1";
+  auto running = std::make_unique<KeyValueStore>(root_);
+  WriteText(inFlight, "half a save of the running game");
+  {
+    KeyValueStore second(root_);
+    EXPECT_TRUE(fs::exists(inFlight));
+    second.SetInt("a", 1);
+    ASSERT_TRUE(second.Save());
+    EXPECT_TRUE(fs::exists(inFlight));
+  }
+  EXPECT_TRUE(fs::exists(inFlight));
+  running.reset();  // the other game ended without finishing that save
+  KeyValueStore alone(root_);
+  EXPECT_EQ(alone.GetInt("a", 0), 1);
+  EXPECT_EQ(FileNames(root_), std::vector<std::string>{"prefs.json"});
+}
+
 TEST_F(KeyValueStoreTest, SecondDamagedFileDoesNotReplaceTheFirst) {
   WriteText(root_ / "prefs.json", "first");
   KeyValueStore store(root_);
@@ -209,7 +337,10 @@ TEST_F(KeyValueStoreTest, DefaultDirectoryFollowsXdgDataHome) {
     return v ? std::optional<std::string>(v) : std::nullopt;
   };
   auto restore = [](const char* name, const std::optional<std::string>& v) {
-    if (v) ::setenv(name, v->c_str(), 1); else ::unsetenv(name);
+    if (v)
+      ::setenv(name, v->c_str(), 1);
+    else
+      ::unsetenv(name);
   };
   const auto xdg = saved("XDG_DATA_HOME");
   const auto home = saved("HOME");
