@@ -1,6 +1,8 @@
 #include "engine/automation/input_recording.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/automation/world_hash.h"
@@ -33,8 +35,10 @@ bool EventFromJson(const json& j, InputEvent& e, std::string& error) {
   }
   for (auto [key, field] : {std::pair{"x", &e.x}, std::pair{"y", &e.y}}) {
     if (!j.contains(key)) continue;
-    if (!j[key].is_number()) return error = std::string("event ") + key + " must be a number", false;
-    *field = j[key].get<float>();
+    const json& v = j[key];
+    if (!v.is_number() || !(std::fabs(v.get<double>()) <= std::numeric_limits<float>::max()))
+      return error = std::string("event ") + key + " must be a finite number", false;
+    *field = v.get<float>();
   }
   if (j.contains("source")) {
     if (!j["source"].is_number_integer()) return error = "event source must be an integer", false;
@@ -107,12 +111,18 @@ bool InputReplayer::Open(const std::string& path, std::string& error) {
     if (!header) {
       if (!j.contains("kage_recording") || j["kage_recording"] != 1) return fail("not a recording (version 1 header)");
       if (!j.contains("seed") || !j["seed"].is_number_unsigned()) return fail("header needs a seed");
+      if (j.contains("scene") && !j["scene"].is_string()) return fail("header scene must be a string");
       seed_ = j["seed"].get<uint64_t>();
       scene_ = j.value("scene", "");
       header = true;
       continue;
     }
     if (!j.contains("frame") || !j["frame"].is_number_integer()) return fail("record without a frame");
+    // Unsigned first: 2^63 and above must not wrap into a small number.
+    if (j["frame"].is_number_unsigned() ? j["frame"].get<uint64_t>() > uint64_t(kMaxFrame)
+                                        : j["frame"].get<int64_t>() > kMaxFrame)
+      return fail("frame " + j["frame"].dump() + " is beyond the last frame a recording may have (" +
+                  std::to_string(kMaxFrame) + ")");
     const int64_t frame = j["frame"].get<int64_t>();
     if (frame < lastFrame_) return fail("frames go backwards");
     lastFrame_ = frame;

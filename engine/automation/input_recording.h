@@ -41,6 +41,9 @@ class InputRecorder {
 
 class InputReplayer {
  public:
+  // A frame number no recording goes beyond (about 190 days at 60 frames a second).
+  static constexpr int64_t kMaxFrame = 1'000'000'000;
+
   bool Open(const std::string& path, std::string& error);
   uint64_t seed() const { return seed_; }
   const std::string& startScene() const { return scene_; }
