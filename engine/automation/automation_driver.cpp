@@ -535,8 +535,13 @@ Answer Ads(Context& ctx, const json&) {
 }
 
 Answer Prefs(Context&, const json&) {
+  // The store's keys come sorted and unique: append them, since an ordered
+  // object's operator[] searches every key before it.
+  const std::map<std::string, int> stored = KeyValueStore::Default().Values();
   Answer values = Answer::object();
-  for (const auto& [key, value] : KeyValueStore::Default().Values()) values[key] = value;
+  auto& entries = values.get_ref<Answer::object_t&>();
+  entries.reserve(stored.size());
+  for (const auto& [key, value] : stored) entries.emplace_back(key, value);
   return {{"values", std::move(values)}};
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/type_registry.h"
 
 namespace kage {
 
@@ -90,13 +91,9 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
 
 void Transform::SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
 
-Vec3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
+Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-void Transform::SetPosition(const Vec3& p) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-}
+void Transform::SetPosition(const Vec3& p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
 
 Quat Transform::rotation() const {
   return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
@@ -133,8 +130,8 @@ Vec3 Transform::TransformVector(const Vec3& local) const {
 }
 
 Mat4 Transform::localToWorldMatrix() const {
-  Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-           glm::scale(Mat4(1.0f), localScale_);
+  Mat4 m =
+      glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.0f), localScale_);
   return parent_ ? parent_->localToWorldMatrix() * m : m;
 }
 
@@ -168,6 +165,25 @@ void Transform::RotateAround(const Vec3& point, const Vec3& axis, float degrees)
 
 void Transform::Translate(const Vec3& delta, Space space) {
   SetPosition(position() + (space == Space::Self ? TransformDirection(delta) : delta));
+}
+
+// Rotations read and write as Euler degrees (the rotation field type); the
+// *EulerAngles fields say the same in plain vectors.
+KAGE_REGISTER(Transform, void) {
+  using T = Transform;
+  t.NotAddable()
+      .Property("position", &T::position, &T::SetPosition)
+      .Property("localPosition", &T::localPosition, &T::SetLocalPosition)
+      .Property("rotation", &T::rotation, &T::SetRotation)
+      .Property("localRotation", &T::localRotation, &T::SetLocalRotation)
+      .Property("eulerAngles", &T::eulerAngles, &T::SetEulerAngles)
+      .Property("localEulerAngles", &T::localEulerAngles, &T::SetLocalEulerAngles)
+      .Property("localScale", &T::localScale, &T::SetLocalScale)
+      .ReadOnly("lossyScale", &T::lossyScale)
+      .ReadOnly("forward", &T::forward)
+      .ReadOnly("right", &T::right)
+      .ReadOnly("up", &T::up)
+      .ReadOnly("childCount", &T::childCount);
 }
 
 }  // namespace kage

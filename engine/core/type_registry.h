@@ -340,6 +340,12 @@ class TypeBuilder {
     return *this;
   }
 
+  // Every object has exactly one (Transform): data can reach its fields but never add another.
+  TypeBuilder& NotAddable() {
+    info_.factory = nullptr;
+    return *this;
+  }
+
   template <typename M>
   TypeBuilder& Field(std::string name, M T::*member) {
     info_.fields.push_back(

@@ -225,6 +225,39 @@ TEST_F(AutomationTest, StepRunSceneTransformAndLoad) {
   EXPECT_EQ(Ok({{"cmd", "scene"}})["scene"], "Empty");
 }
 
+TEST_F(AutomationTest, TransformFieldsThroughGetAndSet) {
+  auto request = [](const char* cmd, const char* path, const char* field) {
+    return json{{"cmd", cmd}, {"path", path}, {"component", "Transform"}, {"field", field}};
+  };
+  EXPECT_EQ(Ok(request("get", "/Root", "childCount"))["value"], 2);
+  ExpectVec(Ok(request("get", "/Root/Child", "position"))["value"], {1, 2, 0});
+  ExpectVec(Ok(request("get", "/Root/Child", "rotation"))["value"], {0, 90, 0});
+
+  // Set in turn on one object; each reads back as written, the transform request agreeing.
+  const std::pair<const char*, json> cases[] = {
+      {"localPosition", {0, 3, 0}}, {"position", {4, 5, 6}},      {"localRotation", {10, 20, 30}},
+      {"rotation", {0, 45, 0}},     {"eulerAngles", {0, 135, 0}}, {"localEulerAngles", {5, 0, 0}},
+      {"localScale", {2, 1, 0.5}},
+  };
+  for (const auto& [field, value] : cases) {
+    SCOPED_TRACE(field);
+    Ok(With(request("set", "/Root/Child", field), {{"value", value}}));
+    const json got = Ok(request("get", "/Root/Child", field))["value"];
+    ExpectVec(got, value.get<std::vector<double>>());
+    const std::string name = field;
+    const json t = Ok({{"cmd", "transform"}, {"path", "/Root/Child"}});
+    const char* same = name == "eulerAngles" ? "rotation" : name == "localEulerAngles" ? "localRotation" : field;
+    if (t.contains(same)) ExpectVec(t[same], got.get<std::vector<double>>());
+  }
+  ExpectVec(Ok(request("get", "/Root/Child", "lossyScale"))["value"], {2, 1, 0.5});
+  // The parent yaws 90 degrees, the child pitches 5 down.
+  ExpectVec(Ok(request("get", "/Root/Child", "forward"))["value"], {0.9961947, -0.0871557, 0});
+
+  ExpectError(With(request("set", "/Root/Child", "forward"), {{"value", {1, 0, 0}}}), "Transform.forward is read-only");
+  ExpectError(With(request("set", "/Root/Child", "position"), {{"value", "up"}}), "position");
+  ExpectError(request("get", "/Root/Child", "bogus"), "unknown field \"bogus\" of Transform");
+}
+
 TEST_F(AutomationTest, FieldsMethodsAndClassFields) {
   struct Case {
     const char* field;
