@@ -1,13 +1,21 @@
 // kage: the command line, window or headless, and the frame loop.
+#include <fmt/format.h>
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "app/play_demo.h"
 #include "engine/automation/automation_driver.h"
@@ -105,6 +113,79 @@ class TempDir {
  private:
   fs::path path_;
 };
+// ---- command-line values ------------------------------------------------------
+
+// The numbers as typed: CLI11 would turn "-1", "2^64" or "1e23" into 2^64-1.
+struct TypedNumbers {
+  std::string seed, frames, width, height;
+};
+
+// A decimal whole number in min..max: no sign, exponent, fraction or spaces.
+std::optional<uint64_t> WholeNumber(const std::string& text, uint64_t min, uint64_t max) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) return std::nullopt;
+  return value;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Why `path` cannot be read as a file, or "" when it can.
+std::string Unreadable(const std::string& path) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return "a folder, not a file";
+  std::ifstream in(path);
+  if (!in) return std::string("cannot be read (") + std::strerror(errno) + ")";
+  return "";
+}
+
+// The first bad value on the command line, named with its flag; "" when all are good.
+// Checked before anything starts, so a refused command line writes nothing.
+std::string CheckCommandLine(const CLI::App& cli, const TypedNumbers& typed, Options& o) {
+  auto given = [&](const char* flag) { return cli.get_option(flag)->count() > 0; };
+  auto bad = [](const char* flag, const std::string& value, const std::string& why) {
+    return std::string(flag) + " " + Quoted(value) + ": " + why;
+  };
+  struct Number {
+    const char* flag;
+    const std::string& text;
+    uint64_t min, max;
+    const char* what;
+    std::function<void(uint64_t)> store;
+  };
+  const Number numbers[] = {
+      {"--seed", typed.seed, 0, UINT64_MAX, "a seed", [&](uint64_t v) { o.seed = v; }},
+      {"--frames", typed.frames, 0, uint64_t(InputReplayer::kMaxFrame), "a frame count",
+       [&](uint64_t v) { o.frames = static_cast<int64_t>(v); }},
+      {"--width", typed.width, 16, 16384, "a width in pixels", [&](uint64_t v) { o.width = static_cast<int>(v); }},
+      {"--height", typed.height, 16, 16384, "a height in pixels", [&](uint64_t v) { o.height = static_cast<int>(v); }},
+  };
+  for (const Number& n : numbers) {
+    if (!given(n.flag)) continue;
+    const auto value = WholeNumber(n.text, n.min, n.max);
+    if (!value) return bad(n.flag, n.text, fmt::format("not {} (a whole number from {} to {})", n.what, n.min, n.max));
+    n.store(*value);
+  }
+  // An empty name would quietly mean the default: for --data-dir, the player's own progress.
+  const std::pair<const char*, const std::string&> names[] = {
+      {"--data-dir", o.dataDir}, {"--script", o.script},      {"--scene", o.scene},           {"--record", o.record},
+      {"--replay", o.replay},    {"--asset-dir", o.assetDir}, {"--screenshot", o.screenshot}, {"--bench", o.bench},
+  };
+  for (const auto& [flag, value] : names)
+    if (given(flag) && value.empty()) return bad(flag, value, "empty (leave the flag out for the default)");
+  for (const auto& [flag, value] : {std::pair<const char*, const std::string&>{"--script", o.script},
+                                    std::pair<const char*, const std::string&>{"--replay", o.replay}})
+    if (given(flag))
+      if (std::string why = Unreadable(value); !why.empty()) return bad(flag, value, why);
+  for (const auto& [flag, value] : {std::pair<const char*, const std::string&>{"--record", o.record},
+                                    std::pair<const char*, const std::string&>{"--screenshot", o.screenshot}}) {
+    std::error_code ec;
+    if (given(flag) && fs::is_directory(value, ec)) return bad(flag, value, "a folder, not a file");
+  }
+  return "";
+}
+
 // The clear colour while no renderer is built in, so a screenshot shows the pipeline works.
 constexpr Color kSky{0.53f, 0.71f, 0.89f, 1.0f};
 
@@ -161,17 +242,18 @@ int main(int argc, char** argv) {
   cli.add_flag("--headless", o.headless, "No window, no GPU, null audio, fixed frame time");
   cli.add_flag("--automation", o.automation, "Read JSON requests on standard input (headless unless --offscreen)");
   cli.add_option("--script", o.script, "Run the automation requests in FILE, answers on standard output");
-  cli.add_option("--seed", o.seed, "Seed of the random generator");
+  TypedNumbers typed;
+  cli.add_option("--seed", typed.seed, "Seed of the random generator (0 to 2^64-1)");
   cli.add_option("--data-dir", o.dataDir, "Folder of the saved progress (default: $XDG_DATA_HOME/kage)");
   cli.add_option("--scene", o.scene, "Start in this scene instead of the start scene");
-  cli.add_option("--frames", o.frames, "Run this many frames, then exit");
+  cli.add_option("--frames", typed.frames, "Run this many frames (at most 10^9), then exit");
   cli.add_option("--record", o.record, "Record the input of this run to FILE");
   cli.add_option("--replay", o.replay, "Replay the input recorded in FILE; stops if the world drifts");
   cli.add_option("--asset-dir", o.assetDir, "Folder of the game's assets");
   cli.add_flag("--offscreen", o.offscreen, "Render without a display (SDL offscreen driver, Mesa EGL)");
   cli.add_option("--screenshot", o.screenshot, "After the last frame, write it to FILE as PNG");
-  cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(16, 16384));
-  cli.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(16, 16384));
+  cli.add_option("--width", typed.width, "Window width in pixels (16 to 16384)");
+  cli.add_option("--height", typed.height, "Window height in pixels (16 to 16384)");
   cli.add_flag("--fullscreen", o.fullscreen, "Start fullscreen (F11 toggles)");
   cli.add_flag("--mute", o.mute, "No sound device, even in a window");
   cli.add_flag("--audio", o.audio, "With --offscreen: play sound on the default device");
@@ -183,6 +265,10 @@ int main(int argc, char** argv) {
                             "--bench", "--offscreen"})
     demoFlag->excludes(other);
   CLI11_PARSE(cli, argc, argv);
+  if (std::string bad = CheckCommandLine(cli, typed, o); !bad.empty()) {
+    std::cerr << "kage: " << bad << "\n";
+    return 2;
+  }
 
   if (o.headless && o.offscreen) {
     std::cerr << "kage: --headless and --offscreen exclude each other\n";
@@ -203,7 +289,7 @@ int main(int argc, char** argv) {
     replayer.emplace();
     std::string error;
     if (!replayer->Open(o.replay, error)) {
-      std::cerr << "kage: " << error << "\n";
+      std::cerr << "kage: --replay " << Quoted(o.replay) << ": " << error << "\n";
       return 2;
     }
     o.seed = replayer->seed();
