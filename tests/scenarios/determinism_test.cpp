@@ -7,9 +7,9 @@
 
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fixtures/automation_session.h"
@@ -91,14 +91,19 @@ Outcome Kage(const std::vector<std::string>& args, const std::vector<std::string
   return run;
 }
 
-// The frame of each scene switch a plain run printed, as "Name@frame".
+// The frame of each scene switch a plain run printed ("[frame 36, 0.6 s] scene
+// \"GamePlay\""), as "GamePlay@36".
 std::vector<std::string> SceneSwitches(const std::string& output) {
-  static const std::regex line(R"re(^\[frame (\d+), [^\]]*\] scene "([^"]+)"$)re");
+  constexpr std::string_view kFrame = "[frame ", kScene = "] scene \"";
   std::vector<std::string> switches;
   std::istringstream in(output);
-  std::smatch m;
-  for (std::string text; std::getline(in, text);)
-    if (std::regex_match(text, m, line)) switches.push_back(m[2].str() + "@" + m[1].str());
+  for (std::string line; std::getline(in, line);) {
+    const size_t scene = line.find(kScene);
+    if (line.rfind(kFrame, 0) != 0 || scene == std::string::npos || line.back() != '"') continue;
+    const std::string frame = line.substr(kFrame.size(), line.find(',') - kFrame.size());
+    const size_t name = scene + kScene.size();
+    switches.push_back(line.substr(name, line.size() - 1 - name) + "@" + frame);
+  }
   return switches;
 }
 
