@@ -318,6 +318,7 @@ int main(int argc, char** argv) {
   ro.dataDir = o.dataDir;
   ro.headless = !window;
   ro.offscreen = window && o.offscreen;
+  ro.deterministicLoads = !window || o.offscreen || !o.record.empty() || !o.replay.empty();
   ro.openAlAudio = window && (o.offscreen ? o.audio : !o.mute);
   if (window) {
     ro.width = window->width();

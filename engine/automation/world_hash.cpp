@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "engine/core/game_object.h"
+#include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
@@ -119,6 +120,9 @@ uint64_t HashWorld(const SceneManager& scenes) {
   Hasher h;
   h.U64(static_cast<uint64_t>(Time::frameCount));
   h.Double(Time::timeScale);
+  // Two seeds give two games even before the first draw shows in the objects.
+  h.U64(Random::Seed());
+  for (uint64_t word : Random::StateWords()) h.U64(word);
   for (const Scene* scene : {scenes.activeScene(), scenes.persistentScene()}) {
     if (!scene) continue;
     h.Str(scene->name());

@@ -40,6 +40,11 @@ void Random::InitState(uint64_t seed) {
 
 uint64_t Random::Seed() { return S().seed; }
 
+std::array<uint64_t, 4> Random::StateWords() {
+  const uint64_t* s = S().s;
+  return {s[0], s[1], s[2], s[3]};
+}
+
 uint64_t Random::NextBits() {
   uint64_t* s = S().s;
   uint64_t result = Rotl(s[1] * 5, 7) * 9;

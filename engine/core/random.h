@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "engine/math/math.h"
@@ -18,6 +19,8 @@ class Random {
   static float value();  // 0..1
   static Vec3 insideUnitSphere();
   static uint64_t NextBits();
+  // The generator's whole state: equal states give equal draws from here on.
+  static std::array<uint64_t, 4> StateWords();
 };
 
 }  // namespace kage

@@ -8,7 +8,9 @@
 namespace kage {
 
 SceneManager::SceneManager(World& world)
-    : world_(world), active_(std::make_unique<Scene>("Untitled")), persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {
+    : world_(world),
+      active_(std::make_unique<Scene>("Untitled")),
+      persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {
   active_->running_ = true;
   persistent_->running_ = true;
 }
@@ -76,7 +78,9 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view na
   AsyncLoad load;
   load.name = name;
   load.op = op;
-  load.future = std::async(std::launch::async, [this, name, op]() {
+  // A deterministic load reports progress by frames, never by the thread's pace.
+  const bool threadProgress = !deterministicLoads_;
+  load.future = std::async(std::launch::async, [this, name, op, threadProgress]() {
     std::string error;
     std::unique_ptr<Scene> scene;
     try {
@@ -84,7 +88,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view na
     } catch (const std::exception& e) {
       error = e.what();
     }
-    if (scene) op->progress = 0.9f;
+    if (scene && threadProgress) op->progress = 0.9f;
     return std::make_pair(std::move(scene), error);
   });
   async_.push_back(std::move(load));
@@ -105,26 +109,37 @@ void SceneManager::Activate(std::unique_ptr<Scene> scene) {
   world_.ActivateObjects(roots);
 }
 
-void SceneManager::EndFrame() {
-  for (size_t i = 0; i < async_.size();) {
-    auto& a = async_[i];
-    if (a.future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-      ++i;
-      continue;
-    }
-    auto [scene, error] = a.future.get();
-    auto op = a.op;
-    std::string name = a.name;
-    async_.erase(async_.begin() + static_cast<long>(i));
-    if (scene) {
-      Activate(std::move(scene));
-    } else {
-      op->error = error;
-      Log::Error("scene \"{}\" failed to load: {}", name, error);
-    }
-    op->progress = 1.0f;
-    op->isDone = true;
+bool SceneManager::Due(AsyncLoad& load) {
+  if (!deterministicLoads_) return load.future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  if (++load.endFrames >= 2) return true;
+  load.op->progress = 0.9f;
+  return false;
+}
+
+void SceneManager::Finish(AsyncLoad& load) {
+  auto [scene, error] = load.future.get();  // waits for a build still running
+  if (scene) {
+    Activate(std::move(scene));
+  } else {
+    load.op->error = error;
+    Log::Error("scene \"{}\" failed to load: {}", load.name, error);
   }
+  load.op->progress = 1.0f;
+  load.op->isDone = true;
+}
+
+void SceneManager::EndFrame() {
+  // Taken out first: a load asked for while a scene activates starts counting next frame.
+  std::vector<AsyncLoad> due;
+  for (auto it = async_.begin(); it != async_.end();) {
+    if (Due(*it)) {
+      due.push_back(std::move(*it));
+      it = async_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (AsyncLoad& load : due) Finish(load);
   if (!pendingLoad_.empty()) {
     std::string name;
     name.swap(pendingLoad_);

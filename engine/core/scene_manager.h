@@ -15,7 +15,8 @@ class Scene;
 class World;
 
 // Progress of a background scene load. progress reaches 0.9 when the scene is
-// built and 1 once it is active.
+// built (with deterministic loads: at the end of the frame it was asked in)
+// and 1 once it is active.
 struct AsyncOperation {
   std::atomic<float> progress{0.0f};
   std::atomic<bool> isDone{false};
@@ -47,8 +48,14 @@ class SceneManager {
   // Switches at the end of the current frame.
   void LoadScene(std::string_view name);
   void LoadScene(int buildIndex);
-  // Builds off the main thread; activates at the end of the frame it is ready in.
+  // Builds off the main thread. Activates at the end of the frame it is ready
+  // in, or with deterministic loads at the end of the frame after the one it
+  // was asked in, the main thread waiting for the build if need be.
   std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
+  // On in every run that must repeat itself from its inputs (headless,
+  // offscreen, recording, replaying): thread timing then never moves a frame.
+  void SetDeterministicLoads(bool on) { deterministicLoads_ = on; }
+  bool deterministicLoads() const { return deterministicLoads_; }
   // Builds and activates at once (boot, tests). False (and logged) on failure.
   bool LoadSceneNow(std::string_view name);
 
@@ -59,8 +66,11 @@ class SceneManager {
   uint64_t scenesLoaded() const { return scenesLoaded_; }
 
  private:
+  struct AsyncLoad;
   std::unique_ptr<Scene> Build(const std::string& name, std::string& error) const;
   void Activate(std::unique_ptr<Scene> scene);
+  bool Due(AsyncLoad& load);
+  void Finish(AsyncLoad& load);
 
   World& world_;
   std::vector<std::string> buildList_;
@@ -73,9 +83,11 @@ class SceneManager {
     std::string name;
     std::shared_ptr<AsyncOperation> op;
     std::future<std::pair<std::unique_ptr<Scene>, std::string>> future;
+    int endFrames = 0;  // frame ends seen since it was asked for
   };
   std::vector<AsyncLoad> async_;
   uint64_t scenesLoaded_ = 0;
+  bool deterministicLoads_ = false;
 };
 
 }  // namespace kage

@@ -41,6 +41,7 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
                                                                                   : AudioBackendKind::Null);
   world_->AddSystem(audio_.get(), 100);
   world_->sceneManager().SetDefaultBuilder(SceneLoader::FileBuilder());
+  world_->sceneManager().SetDeterministicLoads(options.deterministicLoads);
   gRuntime = this;
   ModuleContext context{options_, *world_};
   for (const EngineModule& m : EngineModules())

@@ -19,6 +19,9 @@ struct RuntimeOptions {
   std::filesystem::path dataDir;  // empty: the default data folder
   bool openAlAudio = false;       // false: the null backend
   bool offscreen = false;         // render without a display
+  // Background loads land on a frame set by the inputs alone; only a live
+  // window that records nothing may load at the loader thread's own pace.
+  bool deterministicLoads = true;
   int width = 1280;
   int height = 720;
 };

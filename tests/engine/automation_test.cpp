@@ -18,6 +18,7 @@
 #include "engine/automation/world_hash.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
@@ -553,6 +554,9 @@ TEST_F(AutomationTest, HashRepeatsForIdenticalRunsAndSeesChanges) {
        [](Runtime& rt) {
          rt.input().Queue({InputEvent::Kind::Look, "", 0, 0.001f, kSourceAutomation});
        }},
+      // Nothing in the scene shows these yet; later draws would.
+      {"random draw", [](Runtime&) { Random::NextBits(); }},
+      {"random seed", [](Runtime&) { Random::InitState(2); }},
   };
   for (const auto& [what, change] : changes) EXPECT_NE(again(change), first) << what;
 }

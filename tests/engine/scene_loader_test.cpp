@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "engine/assets/scene_loader.h"
 #include "engine/assets/template.h"
 #include "engine/core/behaviour.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
 #include "engine/core/type_registry.h"
 #include "fixtures/test_world.h"
 
@@ -82,12 +87,18 @@ TEST(SceneLoader, ErrorsNameFileObjectAndField) {
     const char* text;
     const char* expected;
   } cases[] = {
-      {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "scenes/Test.json: /A: type: unknown component type \"Nope\""},
-      {R"({"objects": [{"name": "A", "components": [{"type": "LoaderProbe", "sped": 1}]}]})", "scenes/Test.json: /A: LoaderProbe.sped: unknown field"},
-      {R"({"objects": [{"name": "A", "components": [{"type": "LoaderProbe", "speed": "fast"}]}]})", "scenes/Test.json: /A: LoaderProbe.speed: expected a number"},
-      {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "LoaderProbe", "target": {"ref": "/Missing"}}]}]}]})", "scenes/Test.json: /A/B: LoaderProbe.target: dangling reference \"/Missing\""},
-      {R"({"objects": [{"name": "A", "components": [{"type": "LoaderProbe", "peer": {"ref": "/A#Nope"}}]}]})", "unknown component type in \"/A#Nope\""},
-      {R"({"objects": [{"name": "A", "components": [{"type": "LoaderProbe", "count": 1.5}]}]})", "LoaderProbe.count: expected an integer"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+       "scenes/Test.json: /A: type: unknown component type \"Nope\""},
+      {R"({"objects": [{"name": "A", "components": [{"type": "LoaderProbe", "sped": 1}]}]})",
+       "scenes/Test.json: /A: LoaderProbe.sped: unknown field"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "LoaderProbe", "speed": "fast"}]}]})",
+       "scenes/Test.json: /A: LoaderProbe.speed: expected a number"},
+      {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "LoaderProbe", "target": {"ref": "/Missing"}}]}]}]})",
+       "scenes/Test.json: /A/B: LoaderProbe.target: dangling reference \"/Missing\""},
+      {R"({"objects": [{"name": "A", "components": [{"type": "LoaderProbe", "peer": {"ref": "/A#Nope"}}]}]})",
+       "unknown component type in \"/A#Nope\""},
+      {R"({"objects": [{"name": "A", "components": [{"type": "LoaderProbe", "count": 1.5}]}]})",
+       "LoaderProbe.count: expected an integer"},
       {R"({"objects": [{"name": "A", "layer": 40}]})", "/A: layer: expected an integer 0..31"},
       {R"({"objects": [{"name": "A", "colour": 1}]})", "/A: colour: unknown key"},
       {R"({"objects": [{"name": "A", "position": [1, 2]}]})", "/A: position: expected 3 numbers"},
@@ -154,40 +165,92 @@ TEST(SceneLoader, SceneInstanceOverridesTemplateFields) {
   std::filesystem::remove_all(dir);
 }
 
+// At the loader thread's pace (a live window) and on a fixed frame (every other run).
 TEST(SceneLoader, AsyncLoadBuildsOffThreadAndActivatesOnMainThread) {
-  test::TestWorld tw;
-  SceneManager& sm = tw.world().sceneManager();
-  std::thread::id builtOn;
-  sm.RegisterScene("Next", [&](const std::string& name, int index, std::string& error) {
-    builtOn = std::this_thread::get_id();
-    return SceneLoader::LoadSceneText(R"({"objects": [{"name": "P", "components": [{"type": "LoaderProbe"}]}]})",
-                                      "scenes/Next.json", name, index, error);
-  });
-  sm.RegisterScene("Broken", [](const std::string& name, int index, std::string& error) {
-    return SceneLoader::LoadSceneText(R"({"objects": [{"name": "P", "components": [{"type": "Nope"}]}]})",
-                                      "scenes/Broken.json", name, index, error);
-  });
-  // The build runs on another thread: keep stepping frames until it lands.
-  auto stepUntilDone = [&](const std::shared_ptr<AsyncOperation>& op) {
-    for (int i = 0; i < 10000 && !op->isDone; ++i) {
-      tw.Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  };
-  auto op = sm.LoadSceneAsync("Next");
-  stepUntilDone(op);
-  ASSERT_TRUE(op->isDone);
-  EXPECT_FLOAT_EQ(op->progress, 1.0f);
-  EXPECT_NE(builtOn, std::this_thread::get_id());
-  ASSERT_EQ(sm.activeScene()->name(), "Next");
-  auto* p = sm.activeScene()->FindByPath("/P")->GetComponent<LoaderProbe>();
-  EXPECT_EQ(p->awakeThread, std::this_thread::get_id());
+  for (bool deterministic : {false, true}) {
+    SCOPED_TRACE(deterministic ? "deterministic" : "real time");
+    test::TestWorld tw;
+    SceneManager& sm = tw.world().sceneManager();
+    sm.SetDeterministicLoads(deterministic);
+    std::thread::id builtOn;
+    sm.RegisterScene("Next", [&](const std::string& name, int index, std::string& error) {
+      builtOn = std::this_thread::get_id();
+      return SceneLoader::LoadSceneText(R"({"objects": [{"name": "P", "components": [{"type": "LoaderProbe"}]}]})",
+                                        "scenes/Next.json", name, index, error);
+    });
+    sm.RegisterScene("Broken", [](const std::string& name, int index, std::string& error) {
+      return SceneLoader::LoadSceneText(R"({"objects": [{"name": "P", "components": [{"type": "Nope"}]}]})",
+                                        "scenes/Broken.json", name, index, error);
+    });
+    // The build runs on another thread: keep stepping frames until it lands.
+    auto stepUntilDone = [&](const std::shared_ptr<AsyncOperation>& op) {
+      for (int i = 0; i < 10000 && !op->isDone; ++i) {
+        tw.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    };
+    auto op = sm.LoadSceneAsync("Next");
+    stepUntilDone(op);
+    ASSERT_TRUE(op->isDone);
+    EXPECT_FLOAT_EQ(op->progress, 1.0f);
+    EXPECT_NE(builtOn, std::this_thread::get_id());
+    ASSERT_EQ(sm.activeScene()->name(), "Next");
+    auto* p = sm.activeScene()->FindByPath("/P")->GetComponent<LoaderProbe>();
+    EXPECT_EQ(p->awakeThread, std::this_thread::get_id());
 
-  // A failed load reports and leaves the current scene in place.
-  auto bad = sm.LoadSceneAsync("Broken");
-  stepUntilDone(bad);
-  EXPECT_NE(bad->error.find("unknown component type \"Nope\""), std::string::npos) << bad->error;
-  EXPECT_EQ(sm.activeScene()->name(), "Next");
+    // A failed load reports and leaves the current scene in place.
+    auto bad = sm.LoadSceneAsync("Broken");
+    stepUntilDone(bad);
+    EXPECT_NE(bad->error.find("unknown component type \"Nope\""), std::string::npos) << bad->error;
+    EXPECT_EQ(sm.activeScene()->name(), "Next");
+  }
+}
+
+// A deterministic load comes up at the end of the frame after the one it was
+// asked in, whether its thread finished long before or is still building then.
+TEST(SceneLoader, DeterministicLoadActivatesOnTheFrameAfterTheRequest) {
+  for (bool threadLate : {false, true}) {
+    SCOPED_TRACE(threadLate ? "thread late" : "thread early");
+    test::TestWorld tw;
+    SceneManager& sm = tw.world().sceneManager();
+    ASSERT_TRUE(sm.deterministicLoads());  // the fixture's runs repeat themselves
+    std::promise<void> go, built;
+    std::shared_future<void> goSignal = go.get_future().share();
+    std::future<void> builtSignal = built.get_future();
+    sm.RegisterScene("Next", [&](const std::string& name, int index, std::string&) {
+      goSignal.wait();
+      auto scene = std::make_unique<Scene>(name, index);
+      scene->CreateObject("P");
+      built.set_value();
+      return scene;
+    });
+    tw.Step();
+    const int64_t askedIn = Time::frameCount + 1;
+    auto op = sm.LoadSceneAsync("Next");
+    if (!threadLate) {
+      go.set_value();
+      builtSignal.wait();
+    }
+    tw.Step();
+    EXPECT_NE(sm.activeScene()->name(), "Next");
+    EXPECT_FALSE(op->isDone);
+    EXPECT_FLOAT_EQ(op->progress, 0.9f);  // by frames, not by the thread
+
+    // Let the build go only a moment after the main thread starts waiting for it.
+    std::thread releaser;
+    if (threadLate)
+      releaser = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        go.set_value();
+      });
+    tw.Step();
+    if (releaser.joinable()) releaser.join();
+    EXPECT_TRUE(op->isDone);
+    EXPECT_FLOAT_EQ(op->progress, 1.0f);
+    EXPECT_EQ(sm.activeScene()->name(), "Next");
+    EXPECT_NE(sm.activeScene()->FindByPath("/P"), nullptr);
+    EXPECT_EQ(Time::frameCount, askedIn + 1);
+  }
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ namespace kage {
 namespace {
 
 // The shipped loading screen, opened over code-built target scenes. The
-// target's builder waits for the test, so the loading frames are counted exactly.
+// target's builder waits for the test, so the loading frames are counted
+// exactly; loads go at the thread's pace, as in a live window, unless a test
+// asks for deterministic ones.
 struct LoadingScreen {
   test::TestWorld world;
   std::promise<void> release;
@@ -28,6 +30,7 @@ struct LoadingScreen {
   LoadingScreen() {
     GameConstants::ResetForTests();
     SceneManager& sm = world.world().sceneManager();
+    sm.SetDeterministicLoads(false);
     sm.RegisterScene("Loading", [](const std::string& n, int i, std::string& error) {
       return SceneLoader::LoadSceneFile(test::TestWorld::SourceDir() + "/assets/scenes/Loading.json", n, i, error);
     });
@@ -88,14 +91,35 @@ TEST(LoadingTest, BlinksWhileTheTargetLoadsThenOpensIt) {
   EXPECT_EQ(t.world.scene().FindByPath("/Loading"), nullptr);
 }
 
-TEST(LoadingTest, SceneThatFailsToLoadFallsBackToTheMainMenu) {
+// Headless, offscreen, recorded and replayed runs: the target opens at the end
+// of the screen's second frame, the indicator having blinked once.
+TEST(LoadingTest, InARepeatableRunTheTargetOpensOnTheSecondFrame) {
   LoadingScreen t;
-  GameConstants::currentScene = "NoSuchScene";
+  t.world.world().sceneManager().SetDeterministicLoads(true);
+  GameConstants::currentScene = "Target";
   t.Release();
   ASSERT_TRUE(t.world.world().sceneManager().LoadSceneNow("Loading"));
-  ASSERT_TRUE(t.StepUntilActive("MainMenu"));
-  EXPECT_TRUE(t.world.LogContains("Loading: \"NoSuchScene\" did not load"));
-  EXPECT_EQ(GameConstants::currentScene, GameConstants::MAIN_SCREEN);
+  GameObject* indicator = t.world.scene().FindByPath("/Loading/Indicator");
+  ASSERT_NE(indicator, nullptr);
+  t.world.Step();
+  EXPECT_EQ(t.Active(), "Loading");
+  EXPECT_FALSE(indicator->activeSelf());
+  t.world.Step();
+  EXPECT_EQ(t.Active(), "Target");
+}
+
+TEST(LoadingTest, SceneThatFailsToLoadFallsBackToTheMainMenu) {
+  for (bool deterministic : {false, true}) {
+    SCOPED_TRACE(deterministic ? "deterministic" : "real time");
+    LoadingScreen t;
+    t.world.world().sceneManager().SetDeterministicLoads(deterministic);
+    GameConstants::currentScene = "NoSuchScene";
+    t.Release();
+    ASSERT_TRUE(t.world.world().sceneManager().LoadSceneNow("Loading"));
+    ASSERT_TRUE(t.StepUntilActive("MainMenu"));
+    EXPECT_TRUE(t.world.LogContains("Loading: \"NoSuchScene\" did not load"));
+    EXPECT_EQ(GameConstants::currentScene, GameConstants::MAIN_SCREEN);
+  }
 }
 
 }  // namespace
