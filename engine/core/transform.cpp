@@ -26,6 +26,7 @@ void Transform::SetSiblingIndex(int index) {
   list.erase(it);
   index = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + index, this);
+  GameObject::NoteStructureChange();
 }
 
 Transform* Transform::root() {
@@ -53,6 +54,7 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 void Transform::DetachFromParent() {
+  GameObject::NoteStructureChange();
   if (parent_) {
     auto& c = parent_->children_;
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
@@ -78,6 +80,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     parent->children_.push_back(this);
   else
     go->scene()->rootTransforms_.push_back(this);
+  GameObject::NoteStructureChange();
   if (keepWorld) {
     SetPosition(pos);
     SetRotation(rot);
@@ -90,13 +93,9 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
 
 void Transform::SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
 
-Vec3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
+Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-void Transform::SetPosition(const Vec3& p) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-}
+void Transform::SetPosition(const Vec3& p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
 
 Quat Transform::rotation() const {
   return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
@@ -133,8 +132,8 @@ Vec3 Transform::TransformVector(const Vec3& local) const {
 }
 
 Mat4 Transform::localToWorldMatrix() const {
-  Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-           glm::scale(Mat4(1.0f), localScale_);
+  Mat4 m =
+      glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.0f), localScale_);
   return parent_ ? parent_->localToWorldMatrix() * m : m;
 }
 
