@@ -1,9 +1,12 @@
 #include "engine/audio/audio_clip.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
 #include <limits>
+
+#include "engine/core/log.h"
 
 // libstb.so carries the decoder; this include must only declare it.
 #define STB_VORBIS_HEADER_ONLY
@@ -183,41 +186,86 @@ bool CheckVorbisHeaders(const uint8_t* d, size_t size, std::string& error) {
   return true;
 }
 
-std::shared_ptr<AudioClip> DecodeOgg(const uint8_t* d, size_t size, std::string name, std::string& error) {
+// An open decoder over checked bytes, in a fixed arena instead of malloc: a
+// bad header cannot ask for absurd sizes or free what it never got.
+class VorbisReader {
+ public:
+  VorbisReader(const uint8_t* d, size_t size) {
+    // Large codebooks get a second, bigger try.
+    for (size_t bytes : {size_t{1} << 20, size_t{32} << 20}) {
+      arena_.assign(bytes, 0);
+      stb_vorbis_alloc alloc{arena_.data(), static_cast<int>(arena_.size())};
+      v_ = stb_vorbis_open_memory(d, static_cast<int>(size), &err_, &alloc);
+      if (v_ || err_ != VORBIS_outofmem) break;
+    }
+  }
+  ~VorbisReader() {
+    if (v_) stb_vorbis_close(v_);
+  }
+  VorbisReader(const VorbisReader&) = delete;
+  VorbisReader& operator=(const VorbisReader&) = delete;
+
+  stb_vorbis* get() const { return v_; }
+  int error() const { return err_; }
+
+ private:
+  std::vector<char> arena_;
+  stb_vorbis* v_ = nullptr;
+  int err_ = 0;
+};
+
+// Checks the stream and reads its layout and length (from the last page) without decoding it.
+std::shared_ptr<AudioClip> OpenOgg(const uint8_t* d, size_t size, std::string name, std::string& error) {
   if (size > static_cast<size_t>(std::numeric_limits<int>::max())) return error = "Ogg: file too large", nullptr;
   if (!CheckOggPages(d, size, error) || !CheckVorbisHeaders(d, size, error)) return nullptr;
-  // A fixed arena instead of malloc: a bad header cannot ask for absurd sizes or
-  // free what it never got. Large codebooks get a second, bigger try.
-  stb_vorbis* v = nullptr;
-  std::vector<char> arena;
-  int err = 0;
-  for (size_t bytes : {size_t{1} << 20, size_t{32} << 20}) {
-    arena.assign(bytes, 0);
-    stb_vorbis_alloc alloc{arena.data(), static_cast<int>(arena.size())};
-    v = stb_vorbis_open_memory(d, static_cast<int>(size), &err, &alloc);
-    if (v || err != VORBIS_outofmem) break;
-  }
-  if (!v) return error = "Ogg: not a readable Vorbis stream (stb_vorbis error " + std::to_string(err) + ")", nullptr;
+  VorbisReader reader(d, size);
+  stb_vorbis* v = reader.get();
+  if (!v)
+    return error = "Ogg: not a readable Vorbis stream (stb_vorbis error " + std::to_string(reader.error()) + ")",
+           nullptr;
   const stb_vorbis_info info = stb_vorbis_get_info(v);
-  if (!CheckLayout(info.channels, static_cast<int>(info.sample_rate), error)) {
-    stb_vorbis_close(v);
-    return error = "Ogg: " + error, nullptr;
-  }
+  if (!CheckLayout(info.channels, static_cast<int>(info.sample_rate), error)) return error = "Ogg: " + error, nullptr;
+  const unsigned length = stb_vorbis_stream_length_in_samples(v);
+  if (length == 0 || length == 0xFFFFFFFFu) return error = "Ogg: no audio data", nullptr;
+  // A corrupt stream must not grow without bound.
+  const size_t frames = std::min<size_t>(length, kMaxSamples / static_cast<size_t>(info.channels));
+  return AudioClip::FromOgg(std::move(name), std::vector<uint8_t>(d, d + size), info.channels,
+                            static_cast<int>(info.sample_rate), frames);
+}
+
+// Up to `frames` frames of a stream OpenOgg accepted; fewer if it breaks off.
+std::vector<int16_t> DecodeOgg(const std::vector<uint8_t>& bytes, int channels, size_t frames) {
   std::vector<int16_t> out;
-  std::vector<short> chunk(4096 * static_cast<size_t>(info.channels));
-  while (true) {
-    const int n =
-        stb_vorbis_get_samples_short_interleaved(v, info.channels, chunk.data(), static_cast<int>(chunk.size()));
+  VorbisReader reader(bytes.data(), bytes.size());
+  if (!reader.get()) return out;
+  const size_t want = frames * static_cast<size_t>(channels);
+  out.resize(want);
+  size_t have = 0;
+  while (have < want) {
+    const int n = stb_vorbis_get_samples_short_interleaved(reader.get(), channels, out.data() + have,
+                                                           static_cast<int>(std::min<size_t>(want - have, 1 << 20)));
     if (n <= 0) break;
-    out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(n) * info.channels);
-    if (out.size() > kMaxSamples) break;  // a corrupt stream must not grow without bound
+    have += static_cast<size_t>(n) * static_cast<size_t>(channels);
   }
-  stb_vorbis_close(v);
-  if (out.empty()) return error = "Ogg: no audio data", nullptr;
-  return AudioClip::FromSamples(std::move(name), std::move(out), info.channels, static_cast<int>(info.sample_rate));
+  out.resize(have);
+  return out;
 }
 
 }  // namespace
+
+const std::vector<int16_t>& AudioClip::samples() const {
+  std::call_once(decoded_, [this] {
+    if (encoded_.empty()) return;
+    samples_ = DecodeOgg(encoded_, channels, frames_);
+    // The clock keeps the measured length: a stream that breaks off plays shorter, never longer.
+    if (samples_.size() < frames_ * static_cast<size_t>(channels))
+      Log::Warning("{}: the Ogg stream breaks off after {} of {} frames", name,
+                   samples_.size() / static_cast<size_t>(channels), frames_);
+    encoded_.clear();
+    encoded_.shrink_to_fit();
+  });
+  return samples_;
+}
 
 float AudioClip::length() const {
   if (sampleRate <= 0) return 0.0f;
@@ -231,7 +279,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadFromMemory(const uint8_t* data, size_t
     if (size < 12 || std::memcmp(data + 8, "WAVE", 4) != 0) return error = "RIFF file is not WAVE", nullptr;
     return DecodeWav(data, size, std::move(name), error);
   }
-  if (std::memcmp(data, "OggS", 4) == 0) return DecodeOgg(data, size, std::move(name), error);
+  if (std::memcmp(data, "OggS", 4) == 0) return OpenOgg(data, size, std::move(name), error);
   error = "unrecognised audio format (WAV or Ogg Vorbis expected)";
   return nullptr;
 }
@@ -257,7 +305,19 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<
   c->name = std::move(name);
   c->channels = channels;
   c->sampleRate = sampleRate;
-  c->samples = std::move(samples);
+  c->samples_ = std::move(samples);
+  c->frames_ = channels > 0 ? c->samples_.size() / static_cast<size_t>(channels) : 0;
+  return c;
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromOgg(std::string name, std::vector<uint8_t> stream, int channels,
+                                              int sampleRate, size_t frames) {
+  auto c = std::make_shared<AudioClip>();
+  c->name = std::move(name);
+  c->channels = channels;
+  c->sampleRate = sampleRate;
+  c->encoded_ = std::move(stream);
+  c->frames_ = frames;
   return c;
 }
 

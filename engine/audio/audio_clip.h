@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -10,17 +11,21 @@
 
 namespace kage {
 
-// Decoded PCM, 16-bit interleaved. Loaded from WAV (PCM 8/16-bit) or Ogg
-// Vorbis, told apart by the file's first bytes rather than its extension.
+// PCM, 16-bit interleaved. Loaded from WAV (PCM 8/16-bit) or Ogg Vorbis,
+// told apart by the file's first bytes rather than its extension. An Ogg clip
+// is checked and measured when loaded but decoded only when its samples are
+// first asked for (a first play on a real device), so the music costs
+// nothing at boot and nothing at all on the null backend.
 class AudioClip : public Asset {
  public:
   std::string name;  // file stem
   int channels = 1;
   int sampleRate = 44100;
-  std::vector<int16_t> samples;  // interleaved, channels per frame
 
-  // Frames (samples per channel).
-  size_t frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
+  // Interleaved, channels per frame; decodes an Ogg clip on the first call.
+  const std::vector<int16_t>& samples() const;
+  // Frames (samples per channel), known without decoding.
+  size_t frames() const { return frames_; }
   // Seconds.
   float length() const;
 
@@ -30,6 +35,16 @@ class AudioClip : public Asset {
                                                    std::string& error);
   static std::shared_ptr<AudioClip> FromSamples(std::string name, std::vector<int16_t> samples, int channels,
                                                 int sampleRate);
+
+  // A checked Ogg Vorbis stream of `frames` frames, decoded on first use.
+  static std::shared_ptr<AudioClip> FromOgg(std::string name, std::vector<uint8_t> stream, int channels, int sampleRate,
+                                            size_t frames);
+
+ private:
+  size_t frames_ = 0;
+  mutable std::once_flag decoded_;
+  mutable std::vector<int16_t> samples_;
+  mutable std::vector<uint8_t> encoded_;  // the Ogg stream until it is decoded
 };
 
 }  // namespace kage

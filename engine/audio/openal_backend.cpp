@@ -63,12 +63,12 @@ unsigned OpenALBackend::BufferFor(const std::shared_ptr<AudioClip>& clip) {
     alDeleteBuffers(1, &it->second.id);  // a dead clip's address reused
     buffers_.erase(it);
   }
-  if (clip->samples.empty()) return 0;
+  if (clip->samples().empty()) return 0;
   ALuint id = 0;
   alGenBuffers(1, &id);
   if (alGetError() != AL_NO_ERROR) return 0;
   const ALenum format = clip->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-  alBufferData(id, format, clip->samples.data(), static_cast<ALsizei>(clip->samples.size() * sizeof(int16_t)),
+  alBufferData(id, format, clip->samples().data(), static_cast<ALsizei>(clip->samples().size() * sizeof(int16_t)),
                clip->sampleRate);
   if (alGetError() != AL_NO_ERROR) {
     alDeleteBuffers(1, &id);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -86,7 +87,13 @@ class GameObject final : public Object {
   static GameObject* FindWithTag(std::string_view tag);
   static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
 
+  // Moves on whenever any object gains a component or a transform gains, loses
+  // or reorders children, so caches of a subtree's contents know to rebuild.
+  static uint64_t StructureVersion() { return structureVersion_; }
+  static void NoteStructureChange() { ++structureVersion_; }
+
  private:
+  static inline uint64_t structureVersion_ = 1;
   friend class Scene;
   friend class Transform;
   friend class World;

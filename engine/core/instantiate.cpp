@@ -88,6 +88,7 @@ class Cloner {
     if (parent) {
       t->parent_ = parent;
       parent->children_.push_back(t);
+      GameObject::NoteStructureChange();
     }
     if (position) t->SetPosition(*position);
     if (rotation) t->SetRotation(*rotation);

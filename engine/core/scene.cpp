@@ -21,6 +21,7 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
   if (parent) {
     raw->transform_.parent_ = parent;
     parent->children_.push_back(&raw->transform_);
+    GameObject::NoteStructureChange();
     raw->activeInHierarchy_ = parent->gameObject()->activeInHierarchy();
   } else {
     rootTransforms_.push_back(&raw->transform_);

@@ -27,6 +27,7 @@ void Transform::SetSiblingIndex(int index) {
   list.erase(it);
   index = std::clamp(index, 0, static_cast<int>(list.size()));
   list.insert(list.begin() + index, this);
+  GameObject::NoteStructureChange();
 }
 
 Transform* Transform::root() {
@@ -54,6 +55,7 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 void Transform::DetachFromParent() {
+  GameObject::NoteStructureChange();
   if (parent_) {
     auto& c = parent_->children_;
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
@@ -79,6 +81,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     parent->children_.push_back(this);
   else
     go->scene()->rootTransforms_.push_back(this);
+  GameObject::NoteStructureChange();
   if (keepWorld) {
     SetPosition(pos);
     SetRotation(rot);

@@ -18,18 +18,20 @@ using Kind = InputEvent::Kind;
 char Family(Kind kind) {
   switch (kind) {
     case Kind::ButtonDown:
-    case Kind::ButtonUp: return 'b';
+    case Kind::ButtonUp:
+      return 'b';
     case Kind::KeyDown:
-    case Kind::KeyUp: return 'k';
+    case Kind::KeyUp:
+      return 'k';
     case Kind::PadButtonDown:
-    case Kind::PadButtonUp: return 'p';
-    default: return 0;
+    case Kind::PadButtonUp:
+      return 'p';
+    default:
+      return 0;
   }
 }
 
-bool IsDown(Kind kind) {
-  return kind == Kind::ButtonDown || kind == Kind::KeyDown || kind == Kind::PadButtonDown;
-}
+bool IsDown(Kind kind) { return kind == Kind::ButtonDown || kind == Kind::KeyDown || kind == Kind::PadButtonDown; }
 
 bool Finite(float x, float y) { return std::isfinite(x) && std::isfinite(y); }
 
@@ -64,7 +66,9 @@ void InputSystem::BeginFrame() {
   touchPad_ = glm::vec2(0.0f);
   mouse_ = glm::vec2(0.0f);
 
-  std::vector<InputEvent> pending;
+  // Swapped, not moved: both lists keep their storage, so a frame's events allocate nothing.
+  std::vector<InputEvent>& pending = pending_;
+  pending.clear();
   pending.swap(queue_);
   // Once one event of a control waits, the later ones wait too, keeping their order.
   std::set<std::string, std::less<>> waiting;
@@ -128,10 +132,17 @@ bool InputSystem::ApplyButtonEvent(const InputEvent& e) {
   const std::string holder = fmt::format("src:{}", e.source);
   const bool on = IsDown(e.kind);
   switch (Family(e.kind)) {
-    case 'b': SetHeld(buttons_, e.name, holder, on, touched); break;
-    case 'k': SetKey(e.name, holder, on, touched); break;
-    case 'p': SetPad(e.name, holder, on, touched); break;
-    default: break;
+    case 'b':
+      SetHeld(buttons_, e.name, holder, on, touched);
+      break;
+    case 'k':
+      SetKey(e.name, holder, on, touched);
+      break;
+    case 'p':
+      SetPad(e.name, holder, on, touched);
+      break;
+    default:
+      break;
   }
   for (const auto& s : touched) {
     const bool changedAlready = s.before.held != s.control->heldAtStart;

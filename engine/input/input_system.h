@@ -53,7 +53,7 @@ class InputSystem {
 
   // "Horizontal", "Vertical", "Mouse X", "Mouse Y", "TouchX", "TouchY"; 0 for others.
   float GetAxis(std::string_view name) const;
-  glm::vec2 Stick() const;      // sum of the contributions, clamped to the unit disc
+  glm::vec2 Stick() const;                          // sum of the contributions, clamped to the unit disc
   glm::vec2 TouchPad() const { return touchPad_; }  // drag delta this frame
   glm::vec2 MouseDelta() const { return mouse_; }   // scaled, y up
   // Escape (desktop) or AC Back (Android) went down this frame.
@@ -70,7 +70,7 @@ class InputSystem {
 
  private:
   struct Control {
-    std::vector<std::string> holders;  // who holds it down: "src:N", "key:Space", "pad:a"
+    std::vector<std::string> holders;        // who holds it down: "src:N", "key:Space", "pad:a"
     std::vector<std::string> raisedButtons;  // what this key or pad button raised while held
     std::vector<std::string> raisedKeys;
     bool held = false;
@@ -97,12 +97,13 @@ class InputSystem {
 
   InputBindings bindings_;
   std::vector<InputEvent> queue_;
+  std::vector<InputEvent> pending_;  // the queue while BeginFrame applies it
   std::vector<InputEvent> applied_;
   ControlMap buttons_, keys_, pads_;
-  std::map<int, glm::vec2> stick_;  // Stick events' contribution per source
-  glm::vec2 keyboardStick_{0.0f};   // from the held stick keys
+  std::map<int, glm::vec2> stick_;                               // Stick events' contribution per source
+  glm::vec2 keyboardStick_{0.0f};                                // from the held stick keys
   glm::vec2 padSticks_[2] = {glm::vec2(0.0f), glm::vec2(0.0f)};  // left, right; dead zone applied
-  glm::vec2 padStick_{0.0f};        // pad sticks bound to the stick
+  glm::vec2 padStick_{0.0f};                                     // pad sticks bound to the stick
   glm::vec2 touchPad_{0.0f};
   glm::vec2 mouse_{0.0f};
   mutable std::set<std::string, std::less<>> warnedAxes_;

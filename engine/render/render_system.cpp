@@ -10,10 +10,10 @@
 #include "engine/input/input.h"
 #include "engine/platform/engine_modules.h"
 #include "engine/platform/runtime.h"
+#include "engine/platform/video_playback.h"
 #include "engine/platform/window.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_settings.h"
-#include "engine/platform/video_playback.h"
 #include "engine/ui/ui_system.h"
 
 namespace kage {
@@ -125,7 +125,7 @@ void RenderSystem::PresentFrame() {
 
   const auto uiStart = Clock::now();
   uiDrawCalls_ = 0;
-  if (const UiSystem* ui = UiSystem::Current()) {
+  if (UiSystem* ui = UiSystem::Current()) {
     ui_.Render(ui->drawList(), width_, height_);
     uiDrawCalls_ = ui_.drawCalls();
   }

@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/behaviour.h"
 #include "engine/math/math.h"
 
 namespace kage {
 
+class UiElement;
 class UiSystem;
 
 // Root of a screen-space UI tree. Laid out at the reference resolution and
@@ -35,6 +37,9 @@ class Canvas : public Behaviour {
   Vec2 size_{1280.0f, 720.0f};
   uint64_t enableSequence_ = 0;
   UiSystem* system_ = nullptr;
+  // The elements of this canvas's tree, as of elementsVersion_ (a GameObject structure version).
+  std::vector<UiElement*> elements_;
+  uint64_t elementsVersion_ = 0;
 };
 
 }  // namespace kage

@@ -14,8 +14,7 @@ Vec2 FitBorders(float first, float second, float length) {
 }
 }  // namespace
 
-std::vector<SlicePiece> NineSlice(Vec2 lo, Vec2 hi, Vec2 uvMin, Vec2 uvMax, Vec2 picturePixels, Vec4 border,
-                                  float scale) {
+SlicePieces NineSlice(Vec2 lo, Vec2 hi, Vec2 uvMin, Vec2 uvMax, Vec2 picturePixels, Vec4 border, float scale) {
   const Vec4 b = glm::max(border, Vec4(0.0f));
   const Vec2 size = hi - lo;
   const Vec2 bx = FitBorders(b.x * scale, b.z * scale, size.x);  // left, right
@@ -26,11 +25,12 @@ std::vector<SlicePiece> NineSlice(Vec2 lo, Vec2 hi, Vec2 uvMin, Vec2 uvMax, Vec2
   const float ys[4] = {lo.y, lo.y + by.x, hi.y - by.y, hi.y};
   const float us[4] = {uvMin.x, uvMin.x + b.x * uvPerPixel.x, uvMax.x - b.z * uvPerPixel.x, uvMax.x};
   const float vs[4] = {uvMax.y, uvMax.y - b.y * uvPerPixel.y, uvMin.y + b.w * uvPerPixel.y, uvMin.y};
-  std::vector<SlicePiece> out;
+  SlicePieces out;
   for (int row = 0; row < 3; ++row)
     for (int col = 0; col < 3; ++col) {
       if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
-      out.push_back({{xs[col], ys[row]}, {xs[col + 1], ys[row + 1]}, {us[col], vs[row + 1]}, {us[col + 1], vs[row]}});
+      out.pieces[out.count++] = {
+          {xs[col], ys[row]}, {xs[col + 1], ys[row + 1]}, {us[col], vs[row + 1]}, {us[col + 1], vs[row]}};
     }
   return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
-#include <vector>
+#include <array>
+#include <cstddef>
 
 #include "engine/math/math.h"
 
@@ -12,12 +13,21 @@ struct SlicePiece {
   Vec2 uvMin, uvMax;
 };
 
+// Up to nine pieces, held in place (drawn every frame, never allocated).
+struct SlicePieces {
+  std::array<SlicePiece, 9> pieces;
+  size_t count = 0;
+  const SlicePiece* begin() const { return pieces.data(); }
+  const SlicePiece* end() const { return pieces.data() + count; }
+  size_t size() const { return count; }
+  const SlicePiece& operator[](size_t k) const { return pieces[k]; }
+};
+
 // Cuts the box lo..hi into up to nine pieces so the picture's corners keep
 // their size, its edges stretch along one axis and its centre fills. border
 // is left, bottom, right, top in picture pixels; scale turns picture pixels
 // into box units. Borders wider than the box shrink together to fit; pieces
 // with no area are left out.
-std::vector<SlicePiece> NineSlice(Vec2 lo, Vec2 hi, Vec2 uvMin, Vec2 uvMax, Vec2 picturePixels, Vec4 border,
-                                  float scale = 1.0f);
+SlicePieces NineSlice(Vec2 lo, Vec2 hi, Vec2 uvMin, Vec2 uvMax, Vec2 picturePixels, Vec4 border, float scale = 1.0f);
 
 }  // namespace kage

@@ -36,7 +36,7 @@ void OffscreenMarker::Tick(float dt) {
   }
 }
 
-bool OffscreenMarker::Place(UiSystem& ui) {
+bool OffscreenMarker::Locate(UiSystem& ui) {
   const Camera* cam = Camera::main();
   const Transform* t = target.Get() ? target.Get() : transform();
   if (!cam || !t) return false;
@@ -71,8 +71,9 @@ bool OffscreenMarker::Place(UiSystem& ui) {
   return true;
 }
 
+void OffscreenMarker::Place(UiSystem& ui) { visible_ = Locate(ui) && alpha_ > 0.0f; }
+
 void OffscreenMarker::DrawOverlay(UiSystem& ui, UiDrawList& list) {
-  visible_ = Place(ui) && alpha_ > 0.0f;
   if (!visible_) return;
   const float half = size * ui.screenSize().y / 720.0f * 0.5f;
   const UiIconAtlas& atlas = UiIconAtlas::Default();

@@ -37,10 +37,11 @@ class OffscreenMarker : public UiOverlay {
   void OnEnable() override;
   void OnDisable() override;
   void Tick(float dt) override;
+  void Place(UiSystem& ui) override;
   void DrawOverlay(UiSystem& ui, UiDrawList& list) override;
 
  private:
-  bool Place(UiSystem& ui);
+  bool Locate(UiSystem& ui);
   float alpha_ = 0.0f;
   bool fading_ = false;
   bool offScreen_ = false;

@@ -16,7 +16,7 @@ float Text::WrapWidth() const {
   return wrapping && r ? std::max(r->size().x, 1.0f) : 0.0f;
 }
 
-float Text::EffectiveSize() const {
+float Text::FitSize() const {
   const RectTransform* r = rect();
   if (!bestFit || !r) return fontSize;
   const UiFont& font = UiFont::Default();
@@ -28,9 +28,32 @@ float Text::EffectiveSize() const {
   return std::min(minSize, fontSize);
 }
 
+const Text::Laid& Text::Layout() const {
+  const RectTransform* r = rect();
+  const Vec2 box = r ? r->size() : Vec2(-1.0f);
+  Laid& l = laid_;
+  if (l.valid && l.text == text && l.fontSize == fontSize && l.minSize == minSize && l.lineSpacing == lineSpacing &&
+      l.wrapping == wrapping && l.bestFit == bestFit && l.box == box)
+    return l;
+  l.valid = true;
+  l.text = text;
+  l.fontSize = fontSize;
+  l.minSize = minSize;
+  l.lineSpacing = lineSpacing;
+  l.wrapping = wrapping;
+  l.bestFit = bestFit;
+  l.box = box;
+  const UiFont& font = UiFont::Default();
+  l.size = FitSize();
+  l.extent = font.Measure(text, l.size, WrapWidth());
+  l.lines = font.Lines(text, l.size, WrapWidth());
+  return l;
+}
+
+float Text::EffectiveSize() const { return Layout().size; }
+
 Vec2 Text::PreferredSize() const {
-  const float size = EffectiveSize();
-  Vec2 m = UiFont::Default().Measure(text, size, WrapWidth());
+  Vec2 m = Layout().extent;
   m.y *= lineSpacing;
   return m;
 }
@@ -39,9 +62,10 @@ void Text::Draw(UiDrawContext& ctx) {
   if (text.empty() || color.a <= 0.0f) return;
   const UiFont& font = UiFont::Default();
   if (!font.loaded()) return;
-  const float size = EffectiveSize();
+  const Laid& laid = Layout();
+  const float size = laid.size;
   const float scale = size / UiFont::kBakeSize;
-  const auto lines = font.Lines(text, size, WrapWidth());
+  const auto& lines = laid.lines;
   const Vec2 box = ctx.rect.size();
   const float lineHeight = font.LineHeight(size) * lineSpacing;
   const float total = lineHeight * static_cast<float>(lines.size());

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/math/math.h"
 #include "engine/ui/ui_element.h"
@@ -22,6 +23,8 @@ enum class TextAnchor : int32_t {
 // A text field in DejaVu Sans. Sizes are canvas units (the height of a line
 // box is about 1.16 x fontSize). With wrapping, words wrap to the box width;
 // with bestFit, the size shrinks (down to minSize) until the text fits the box.
+// The layout (size, lines, extent) is kept until the text, a setting or the
+// box changes, so a text that stays the same costs no layout per frame.
 class Text : public UiElement {
  public:
   Text();
@@ -45,7 +48,23 @@ class Text : public UiElement {
   void Draw(UiDrawContext& ctx) override;
 
  private:
+  struct Laid {
+    // What the layout was made from.
+    bool valid = false;
+    std::string text;
+    float fontSize = 0, minSize = 0, lineSpacing = 0;
+    bool wrapping = false, bestFit = false;
+    Vec2 box{-1.0f};
+    // The layout.
+    float size = 0;
+    Vec2 extent{0.0f};  // as the font measures it, before line spacing
+    std::vector<std::u32string> lines;
+  };
   float WrapWidth() const;
+  float FitSize() const;
+  // The layout for the current text, settings and box.
+  const Laid& Layout() const;
+  mutable Laid laid_;
 };
 
 }  // namespace kage

@@ -32,10 +32,15 @@ void UiOverlay::Unlist() {
 }
 
 void UiOverlay::TickAll(float dt) {
-  // Ticks may unlist their overlay.
-  const std::vector<UiOverlay*> copy = Items();
+  // Ticks may unlist their overlay. The copy keeps its storage from frame to frame.
+  static std::vector<UiOverlay*> copy;
+  copy = Items();
   for (UiOverlay* o : copy)
     if (std::find(Items().begin(), Items().end(), o) != Items().end()) o->Tick(dt);
+}
+
+void UiOverlay::PlaceAll(UiSystem& ui) {
+  for (UiOverlay* o : Items()) o->Place(ui);
 }
 
 void UiOverlay::DrawAll(UiSystem& ui, UiDrawList& list) {

@@ -17,9 +17,13 @@ class UiOverlay : public Behaviour {
   ~UiOverlay() override;
 
   virtual void Tick(float /*dt*/) {}
+  // Where it shows this frame, after the layout; every frame, headless too.
+  virtual void Place(UiSystem& /*ui*/) {}
+  // Its quads, as placed; only when the draw list is built.
   virtual void DrawOverlay(UiSystem& /*ui*/, UiDrawList& /*list*/) {}
 
   static void TickAll(float dt);
+  static void PlaceAll(UiSystem& ui);
   static void DrawAll(UiSystem& ui, UiDrawList& list);
   static const std::vector<UiOverlay*>& Listed();
 

@@ -42,14 +42,25 @@ class UiPointerStage : public EngineSystem {
     RegisterEngineModule({"ui", 200, [](ModuleContext&) { return std::make_unique<UiSystem>(); }}) &&
     RegisterEngineModule({"ui-pointer", -150, [](ModuleContext&) { return std::make_unique<UiPointerStage>(); }});
 
-template <typename F>
-void ForEachLiveElement(Transform* t, F&& f) {
-  GameObject* go = t->gameObject();
-  if (!go->activeInHierarchy()) return;
-  for (const auto& c : go->components())
-    if (auto* e = dynamic_cast<UiElement*>(c.get()); e && e->isActiveAndEnabled() && !e->IsMarkedForDestroy()) f(e);
+bool Live(const UiElement* e) { return e->isActiveAndEnabled() && !e->IsMarkedForDestroy(); }
+
+// Every element under t, in hierarchy order, nested canvases left to their own walk.
+// An element lives only while its whole chain of objects is active, so live
+// ones are picked at each use and the list does not follow activation.
+void CollectElements(Transform* t, std::vector<UiElement*>& out) {
+  for (const auto& c : t->gameObject()->components())
+    if (auto* e = dynamic_cast<UiElement*>(c.get())) out.push_back(e);
   for (Transform* child : t->children())
-    if (!child->gameObject()->GetComponent<Canvas>()) ForEachLiveElement(child, f);
+    if (!child->gameObject()->GetComponent<Canvas>()) CollectElements(child, out);
+}
+
+// Stable and in place: a handful of canvases, nearly always in order already.
+void SortCanvases(std::vector<Canvas*>& list) {
+  auto before = [](const Canvas* a, const Canvas* b) {
+    return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder : a->enableSequence() < b->enableSequence();
+  };
+  for (size_t k = 1; k < list.size(); ++k)
+    for (size_t j = k; j > 0 && before(list[j], list[j - 1]); --j) std::swap(list[j], list[j - 1]);
 }
 
 UiElement* HitNode(Transform* t, Vec2 p) {
@@ -135,31 +146,43 @@ UiIconAtlas& UiSystem::icons() { return UiIconAtlas::Default(); }
 void UiSystem::AddCanvas(Canvas* c) {
   if (std::find(canvases_.begin(), canvases_.end(), c) == canvases_.end()) canvases_.push_back(c);
   c->system_ = this;
+  // A canvas nested in another one takes its subtree out of the outer list.
+  GameObject::NoteStructureChange();
 }
 
 void UiSystem::RemoveCanvas(Canvas* c) {
   std::erase(canvases_, c);
   c->system_ = nullptr;
+  GameObject::NoteStructureChange();
 }
 
-std::vector<Canvas*> UiSystem::SortedCanvases() const {
-  std::vector<Canvas*> out;
+const std::vector<Canvas*>& UiSystem::Sorted() {
+  sorted_.clear();
   for (Canvas* c : canvases_)
-    if (c->isActiveAndEnabled() && !c->IsMarkedForDestroy()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-    return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder : a->enableSequence() < b->enableSequence();
-  });
-  return out;
+    if (c->isActiveAndEnabled() && !c->IsMarkedForDestroy()) sorted_.push_back(c);
+  SortCanvases(sorted_);
+  return sorted_;
 }
 
-std::vector<UiElement*> UiSystem::Elements() const {
-  std::vector<UiElement*> out;
-  for (Canvas* c : SortedCanvases()) ForEachLiveElement(c->transform(), [&](UiElement* e) { out.push_back(e); });
-  return out;
+const std::vector<UiElement*>& UiSystem::CanvasElements(Canvas* c) {
+  if (c->elementsVersion_ != GameObject::StructureVersion()) {
+    c->elements_.clear();
+    CollectElements(c->transform(), c->elements_);
+    c->elementsVersion_ = GameObject::StructureVersion();
+  }
+  return c->elements_;
+}
+
+const std::vector<UiElement*>& UiSystem::Elements() {
+  elements_.clear();
+  for (Canvas* c : Sorted())
+    for (UiElement* e : CanvasElements(c))
+      if (Live(e)) elements_.push_back(e);
+  return elements_;
 }
 
 void UiSystem::Layout() {
-  for (Canvas* c : SortedCanvases()) {
+  for (Canvas* c : Sorted()) {
     const Vec2 ref = glm::max(c->referenceResolution, Vec2(1.0f));
     const float scale = std::max(std::min(screen_.x / ref.x, screen_.y / ref.y), 1e-4f);
     c->scaleFactor_ = scale;
@@ -180,7 +203,7 @@ void UiSystem::Layout() {
 }
 
 UiElement* UiSystem::HitTest(Vec2 p) {
-  auto canvases = SortedCanvases();
+  const auto& canvases = Sorted();
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
     if (UiElement* hit = HitNode((*it)->transform(), p)) return hit;
   return nullptr;
@@ -376,26 +399,40 @@ void UiSystem::BeginFrame() { NavigateFocus(); }
 void UiSystem::PresentFrame() {
   tweens_->Advance(Time::deltaTime, Time::unscaledDeltaTime);
   const float dt = Time::unscaledDeltaTime;
-  for (UiElement* e : Elements()) e->Tick(dt);
+  // A copy: a tick may change the hierarchy, and so the element lists.
+  ticking_ = Elements();
+  for (UiElement* e : ticking_) e->Tick(dt);
   UiOverlay::TickAll(dt);
   Layout();
   // A panel that opened this frame shows its focus (or hover) in this frame's picture.
   if (padInUse_) RefocusIfLost();
   hover_.Reset(mousePoint_ && !padInUse_ ? HandlerFor(HitTest(*mousePoint_)) : nullptr);
-  BuildDrawList();
+  UiOverlay::PlaceAll(*this);
+  drawListStale_ = true;
+  // The renderer reads the list every frame: build it with the frame, as it was laid out.
+  if (drawListRead_) BuildDrawList();
+  drawListRead_ = false;
+}
+
+const UiDrawList& UiSystem::drawList() {
+  drawListRead_ = true;
+  if (drawListStale_) BuildDrawList();
+  return drawList_;
 }
 
 void UiSystem::BuildDrawList() {
+  drawListStale_ = false;
   drawList_.Clear();
   // World-anchored markers lie under every canvas.
   UiOverlay::DrawAll(*this, drawList_);
-  for (Canvas* c : SortedCanvases())
-    ForEachLiveElement(c->transform(), [&](UiElement* e) {
+  for (Canvas* c : Sorted())
+    for (UiElement* e : CanvasElements(c)) {
+      if (!Live(e)) continue;
       if (const RectTransform* r = e->rect(); r && r->laidOut()) {
         UiDrawContext ctx{drawList_, *r};
         e->Draw(ctx);
       }
-    });
+    }
 }
 
 }  // namespace kage

@@ -1,8 +1,9 @@
 #pragma once
 // The UI of a World: screen-space canvases laid out each frame, pointer and
 // touch hit-testing, gamepad focus, tweens, and the draw list the renderer
-// reads. Created in every run, headless too; only the drawing is skipped
-// when no renderer is there to read the list.
+// reads. Created in every run, headless too; the draw list is built only
+// when something reads it, so a headless frame draws nothing. Steady frames
+// allocate nothing: element lists and scratch lists keep their storage.
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,8 +33,9 @@ class UiSystem : public EngineSystem {
   // The newest live system, or null.
   static UiSystem* Current();
 
-  // Rebuilt in PresentFrame, before the renderer runs.
-  const UiDrawList& drawList() const { return drawList_; }
+  // This frame's quads. Built in PresentFrame while something reads the list
+  // every frame (the renderer), otherwise on the first read after it.
+  const UiDrawList& drawList();
 
   // Mouse and touch in window pixels; handled at the start of the next frame,
   // before input, so widgets that raise input are seen in the same frame.
@@ -80,8 +82,6 @@ class UiSystem : public EngineSystem {
   // Window pixels (y down) from screen coordinates (pixels from the lower-left, y up), and back.
   Vec2 ScreenToWindow(Vec2 screen) const { return {screen.x, screen_.y - screen.y}; }
   Vec2 WindowToScreen(Vec2 window) const { return {window.x, screen_.y - window.y}; }
-  // Canvases in draw order (sort order, then when they were enabled).
-  std::vector<Canvas*> SortedCanvases() const;
 
  private:
   struct Press {
@@ -101,11 +101,21 @@ class UiSystem : public EngineSystem {
   bool RefocusIfLost();
   void BuildDrawList();
   void Touched(UiElement* e);
-  // Live elements of every canvas in draw order.
-  std::vector<UiElement*> Elements() const;
+  // Live elements of every canvas in draw order (valid until the next call).
+  const std::vector<UiElement*>& Elements();
+  // Active canvases in draw order: sort order, then when they were enabled (valid until the next call).
+  const std::vector<Canvas*>& Sorted();
+  // Every element of the canvas's own tree, live or not, in hierarchy order;
+  // walked again only when the object structure changed.
+  const std::vector<UiElement*>& CanvasElements(Canvas* c);
   std::vector<UiElement*> NavigationCandidates();
 
   UiDrawList drawList_;
+  bool drawListStale_ = true;
+  bool drawListRead_ = false;
+  std::vector<Canvas*> sorted_;
+  std::vector<UiElement*> elements_;
+  std::vector<UiElement*> ticking_;
   Vec2 screen_{1280.0f, 720.0f};
   std::vector<PointerEvent> pointerQueue_;
   std::vector<Press> presses_;

@@ -125,7 +125,7 @@ TEST(AudioClipTest, DecodesPcmWav) {
     ASSERT_TRUE(clip) << error;
     EXPECT_EQ(clip->channels, c.channels);
     EXPECT_EQ(clip->sampleRate, 8000);
-    EXPECT_EQ(clip->samples, c.samples);
+    EXPECT_EQ(clip->samples(), c.samples);
     EXPECT_FLOAT_EQ(clip->length(), static_cast<float>(c.samples.size() / c.channels) / 8000.0f);
   }
 }
@@ -193,8 +193,10 @@ TEST(AudioClipTest, LoadsCommittedWavAndOgg) {
     EXPECT_TRUE(clip->channels == 1 || clip->channels == 2);
     EXPECT_GE(clip->sampleRate, 8000);
     EXPECT_GT(clip->length(), 0.05f);
-    EXPECT_EQ(clip->samples.size() % static_cast<size_t>(clip->channels), 0u);
-    EXPECT_TRUE(std::any_of(clip->samples.begin(), clip->samples.end(), [](int16_t s) { return s != 0; }));
+    // The length known at load (Ogg: before decoding) is what decodes.
+    const size_t frames = clip->frames();
+    EXPECT_EQ(clip->samples().size(), frames * static_cast<size_t>(clip->channels));
+    EXPECT_TRUE(std::any_of(clip->samples().begin(), clip->samples().end(), [](int16_t s) { return s != 0; }));
   }
   // Damaged Ogg data is refused before the decoder sees it.
   const std::vector<uint8_t> bytes = ReadFile(ogg);
