@@ -1,15 +1,21 @@
 #include "engine/render/render_bench.h"
 
 #include <epoxy/gl.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/assets/scene_loader.h"
+#include "engine/automation/automation_driver.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/world.h"
 #include "engine/platform/runtime.h"
@@ -17,6 +23,42 @@
 
 namespace kage {
 namespace {
+// Processors this process may run on (taskset narrows them; the machine's
+// count would overstate what a pinned run has).
+int UsableCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// llvmpipe's rasteriser threads: LP_NUM_THREADS, else one per processor it sees.
+std::string RasteriserThreads() {
+  const char* env = std::getenv("LP_NUM_THREADS");
+  return env && *env ? std::string(env) + " (LP_NUM_THREADS)" : "default";
+}
+
+// Plays the script's requests; false (and why on standard error) at the first that fails.
+bool PlayScript(Runtime& rt, const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) {
+    std::fprintf(stderr, "render bench: cannot read %s\n", file.string().c_str());
+    return false;
+  }
+  AutomationDriver driver(rt);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    const std::string answer = driver.Handle(line);
+    const auto parsed = nlohmann::json::parse(answer, nullptr, false);
+    if (!parsed.is_object() || !parsed.value("ok", false)) {
+      std::fprintf(stderr, "render bench: %s:%d: %s\n", file.string().c_str(), number, answer.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 double CpuMs(clockid_t clock) {
   timespec t{};
   clock_gettime(clock, &t);
@@ -31,12 +73,16 @@ int RunRenderBench(Runtime& rt, const RenderBenchOptions& options, RenderBenchRe
     return 1;
   }
   SceneManager& scenes = rt.world().sceneManager();
+  const bool scripted = !options.script.empty();
+  const std::string start = scripted && !scenes.buildList().empty() ? scenes.buildList().front() : options.scene;
   // The demo need not be in the game's build list.
-  if (scenes.BuildIndexOf(options.scene) < 0) scenes.RegisterScene(options.scene, SceneLoader::FileBuilder());
-  if (!scenes.LoadSceneNow(options.scene)) {
-    std::fprintf(stderr, "render bench: cannot load scene %s\n", options.scene.c_str());
+  if (scenes.BuildIndexOf(start) < 0) scenes.RegisterScene(start, SceneLoader::FileBuilder());
+  if (!scenes.LoadSceneNow(start)) {
+    std::fprintf(stderr, "render bench: cannot load scene %s\n", start.c_str());
     return 1;
   }
+  if (scripted && !PlayScript(rt, options.script)) return 1;
+  const std::string name = scripted ? options.script.stem().string() : options.scene;
   auto frame = [&] {
     rt.Frame(Runtime::kHeadlessFrame);
     if (options.present) options.present();
@@ -75,9 +121,10 @@ int RunRenderBench(Runtime& rt, const RenderBenchOptions& options, RenderBenchRe
     r.worstMs = ms.back();
   }
   const SceneStats& s = renderer->sceneStats();
-  std::printf("render bench: %s at %dx%d, %d frames on %s (%u hardware threads)\n", options.scene.c_str(),
-              renderer->width(), renderer->height(), r.frames, reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-              std::thread::hardware_concurrency());
+  std::printf("render bench: %s at %dx%d, %d frames on %s\n", name.c_str(), renderer->width(), renderer->height(),
+              r.frames, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  std::printf("  usable processors: %d of %u, rasteriser threads: %s\n", UsableCpus(),
+              std::thread::hardware_concurrency(), RasteriserThreads().c_str());
   std::printf("  primitives %d, drawn %d, shadow casters %d, draw batches %d, triangles %d, particles %d\n",
               s.renderers, s.drawn, s.shadowCasters, s.batches, s.triangles, renderer->particlesDrawn());
   std::printf("  frame time: median %.2f ms, p99 %.2f ms, worst %.2f ms (budget: median < 8, p99 < 16.7)\n", r.medianMs,
