@@ -120,7 +120,7 @@ void RenderSystem::PresentFrame() {
     const Color sky = RenderSettings::Current().skyColor;
     glViewport(0, 0, width_, height_);
     glClearColor(sky.r, sky.g, sky.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
 
   const auto uiStart = Clock::now();

@@ -294,7 +294,9 @@ void SceneRenderer::Render(const RenderView& view) {
   glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
   glViewport(0, 0, view.width, view.height);
   glClearColor(look.skyColor.r, look.skyColor.g, look.skyColor.b, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Stencil too, should the target have one: a whole depth-stencil clear is
+  // llvmpipe's fast path, a depth-only one reads and rewrites every texel.
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // +Z forward: outward faces wind clockwise on screen
