@@ -79,6 +79,7 @@ class RenderScene : public ::testing::Test {
   }
 
   void Frame() { runtime_->Frame(Runtime::kHeadlessFrame); }
+  void ClearTarget() { window_->Clear({0, 0, 0, 1}); }
   // Shadows come from the frame before, so render a few.
   void Render(int frames = 3) {
     for (int k = 0; k < frames; ++k) Frame();
@@ -168,6 +169,27 @@ TEST_F(RenderScene, TheShadowMapIsRedrawnOnlyWhenItsContentMoves) {
   const Rgb lit = AtWorld({3, 0, -1.5f});
   EXPECT_LT(shaded.sum() + 60, lit.sum()) << shaded.sum() << " vs " << lit.sum();
   EXPECT_NEAR(AtWorld({0, 0, 1.5f}).sum(), AtWorld({0, 0, -1.5f}).sum(), 6);  // no shadow left at the old place
+}
+
+// A smaller render scale draws the same picture with fewer pixels, stretched
+// over the whole target: objects keep their place and size on screen.
+TEST_F(RenderScene, ARenderScaleKeepsThePictureInPlace) {
+  Add("Block", Primitive::Box, {3, 1, 2}, {0, 0.5f, 0}, {0.9f, 0.2f, 0.2f, 1});
+  Render();
+  const int fullWidth = WidthOfCentreObject();
+  const Rgb fullFloor = At(4, 4), fullBlock = At(kWidth / 2, kHeight / 2);
+  for (const float scale : {0.7f, 0.5f, 0.25f}) {
+    SCOPED_TRACE(scale);
+    RenderSystem::Current()->SetRenderScale({false, scale});
+    Render();
+    ClearTarget();  // nothing of an earlier frame may pass for this one
+    Render(1);
+    EXPECT_FLOAT_EQ(RenderSystem::Current()->renderScale(), scale);
+    EXPECT_NEAR(WidthOfCentreObject(), fullWidth, 2.0f / scale);
+    for (const auto& [got, want] : {std::pair{At(4, 4), fullFloor}, std::pair{At(kWidth / 2, kHeight / 2), fullBlock},
+                                    std::pair{At(kWidth - 4, kHeight - 4), fullFloor}})
+      EXPECT_NEAR(got.sum(), want.sum(), 12);
+  }
 }
 
 TEST_F(RenderScene, CastShadowsOffCastsNone) {
