@@ -38,7 +38,7 @@ int UsableCpus() {
 // llvmpipe's rasteriser threads: LP_NUM_THREADS, else one per processor it sees.
 std::string RasteriserThreads() {
   const char* env = std::getenv("LP_NUM_THREADS");
-  return env && *env ? std::string(env) + " (LP_NUM_THREADS)" : "default";
+  return env && *env ? std::string(env) + " (LP_NUM_THREADS)" : "one per usable processor (LP_NUM_THREADS unset)";
 }
 
 // A bench script: requests played before measuring, and the requests that
