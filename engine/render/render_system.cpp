@@ -176,6 +176,7 @@ void RenderSystem::PresentFrame() {
     const bool scaled = (sceneW != width_ || sceneH != height_) && EnsureSceneTarget(sceneW, sceneH);
     RenderView view = scaled ? ViewOf(*cam, sceneW, sceneH) : ViewOf(*cam, width_, height_);
     view.framebuffer = scaled ? sceneFbo_ : static_cast<unsigned>(framebuffer);
+    if (scaled) view.renderScale = scale_;
     auto t = Clock::now();
     scene_.Render(view);
     timings_.scene = since(t);

@@ -148,7 +148,13 @@ SceneRenderer::Sun SceneRenderer::PrepareSun(const RenderView& view) const {
   const Vec3 up = std::abs(sun.direction.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   const Mat4 rotation = glm::lookAtLH(Vec3(0.0f), sun.direction, up);
   Vec3 c = Vec3(rotation * Vec4(center, 1.0f));
-  sun.resolution = std::clamp(light->shadowResolution, 256, 4096);
+  // A scene drawn smaller has coarser pixels: shadows as fine as before would cost as much for nothing.
+  int resolution = light->shadowResolution;
+  if (view.renderScale < 1.0f) {
+    const float texels = static_cast<float>(resolution) * std::max(view.renderScale, 0.25f);
+    resolution = static_cast<int>(std::lround(texels / 64.0f)) * 64;
+  }
+  sun.resolution = std::clamp(resolution, 256, 4096);
   const float texel = 2.0f * radius / static_cast<float>(sun.resolution);
   c.x = std::floor(c.x / texel) * texel;
   c.y = std::floor(c.y / texel) * texel;
