@@ -257,7 +257,7 @@ int main(int argc, char** argv) {
   cli.add_flag("--fullscreen", o.fullscreen, "Start fullscreen (F11 toggles)");
   cli.add_flag("--mute", o.mute, "No sound device, even in a window");
   cli.add_flag("--audio", o.audio, "With --offscreen: play sound on the default device");
-  cli.add_option("--bench", o.bench, "Run the named benchmark (render) and exit");
+  cli.add_option("--bench", o.bench, "Run the named benchmark (render, level0) and exit");
   CLI::Option* demoFlag = cli.add_flag("--demo", o.demo,
                                        "Play the demo offscreen: plain lines, then screenshots and a video in a new "
                                        "folder (with --headless: the lines only)");
@@ -314,7 +314,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bool demo = o.demo || (!window && o.Plain() && haveDemo);
-  if (demo && o.dataDir.empty()) o.dataDir = demoData.emplace("kage-demo").path().string();
+  if ((demo || o.bench == "level0") && o.dataDir.empty()) o.dataDir = demoData.emplace("kage-demo").path().string();
   ro.dataDir = o.dataDir;
   ro.headless = !window;
   ro.offscreen = window && o.offscreen;
@@ -332,12 +332,16 @@ int main(int argc, char** argv) {
       if (UiSystem* ui = UiSystem::Current()) ui->SetScreenSize(w, h);
     };
   }
+  GameConstants::LoadSettings(ro.assetRoot / "settings" / "addresses.json");
+  SceneManager& scenes = rt.world().sceneManager();
+  scenes.SetBuildList(GameBuildList());
   if (!o.bench.empty()) {
 #ifdef KAGE_RENDER_BENCH
-    if (o.bench == "render") {
+    if (o.bench == "render" || o.bench == "level0") {
       RenderBenchOptions bench;
       if (!o.offscreen) bench.present = [&] { window->Swap(); };
       if (!o.scene.empty()) bench.scene = o.scene;
+      if (o.bench == "level0") bench.script = ro.assetRoot / "bench" / "level0.jsonl";
       if (o.frames > 0) bench.frames = static_cast<int>(std::min<int64_t>(o.frames, INT_MAX));
       return RunRenderBench(rt, bench);
     }
@@ -345,9 +349,6 @@ int main(int argc, char** argv) {
     std::cerr << "kage: unknown benchmark \"" << o.bench << "\"\n";
     return 2;
   }
-  GameConstants::LoadSettings(ro.assetRoot / "settings" / "addresses.json");
-  SceneManager& scenes = rt.world().sceneManager();
-  scenes.SetBuildList(GameBuildList());
 
   std::optional<InputRecorder> recorder;
   if (!o.record.empty()) {

@@ -82,7 +82,9 @@ bool Window::Open(std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  // Nothing draws with stencil, and on llvmpipe a depth-only clear of a
+  // depth-stencil buffer takes a slow masked path: ask for none.
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen && !options_.offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -112,6 +114,9 @@ bool Window::Open(std::string& error) {
   glRenderer_ = renderer ? renderer : "";
   fullscreen_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   UpdateSize();
+  int stencil = 0;
+  SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
+  if (stencil > 0) Log::Info("window: the driver gave a {}-bit stencil buffer nobody asked for", stencil);
   Log::Info("window {}x{} on {} ({}; OpenGL {})", width_, height_, driver ? driver : "?", glRenderer_,
             version ? version : "?");
   gWindow = this;

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -11,6 +12,10 @@ struct RenderBenchOptions {
   int warmupFrames = 30;  // shader compiles and first uploads stay out of the figures
   int frames = 600;
   std::function<void()> present;  // e.g. the window's swap; null offscreen
+  // Automation requests played first, from the build list's start scene (to
+  // reach a level in play, say); the frames are then measured wherever they
+  // left the game, with any held stick still held. Empty: `scene` alone.
+  std::filesystem::path script;
 };
 
 struct RenderBenchResult {
@@ -23,7 +28,8 @@ struct RenderBenchResult {
 // Renders a scene for a number of frames into the current GL context and
 // prints the frame-time distribution: wall time of one whole frame
 // (simulation, rendering, glFinish). The runtime must have a renderer.
-// Returns 0 when it ran, 1 when it could not (no renderer, no scene).
+// Returns 0 when it ran, 1 when it could not (no renderer, no scene, a
+// request of the script failed).
 int RunRenderBench(Runtime& rt, const RenderBenchOptions& options = {}, RenderBenchResult* result = nullptr);
 
 }  // namespace kage

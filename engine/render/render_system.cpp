@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/core/log.h"
@@ -24,7 +26,13 @@ RenderSystem* gCurrent = nullptr;
 const bool kRegistered =
     RegisterEngineModule({"render", 300, [](ModuleContext& c) -> std::unique_ptr<EngineSystem> {
                             if (c.options.headless) return nullptr;
-                            return std::make_unique<RenderSystem>(c.options.width, c.options.height);
+                            auto r = std::make_unique<RenderSystem>(c.options.width, c.options.height);
+                            // Offscreen pictures must not depend on the machine's speed: auto means 1 there.
+                            RenderScaleSetting scale =
+                                LoadRenderScaleSetting(c.options.assetRoot / "settings" / "render.json");
+                            if (scale.automatic && c.options.offscreen) scale = {false, 1.0f};
+                            r->SetRenderScale(scale);
+                            return r;
                           }});
 
 RenderView ViewOf(const Camera& cam, int width, int height) {
@@ -64,8 +72,53 @@ void RenderSystem::SetSurfaceSize(int width, int height) {
   height_ = std::max(height, 1);
 }
 
+void RenderSystem::SetRenderScale(const RenderScaleSetting& setting, float budgetMs, bool vsync) {
+  autoScale_.reset();
+  if (setting.automatic) {
+    autoScale_.emplace(budgetMs, vsync);
+    scale_ = autoScale_->scale();
+  } else {
+    scale_ = std::clamp(setting.scale, 0.25f, 1.0f);
+  }
+}
+
+bool RenderSystem::EnsureSceneTarget(int width, int height) {
+  if (sceneFbo_ && width == sceneWidth_ && height == sceneHeight_) return true;
+  if (!sceneFbo_) {
+    glGenFramebuffers(1, &sceneFbo_);
+    glGenRenderbuffers(1, &sceneColor_);
+    glGenRenderbuffers(1, &sceneDepth_);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  sceneWidth_ = width;
+  sceneHeight_ = height;
+  if (!complete) {
+    Log::Warning("renderer: no {}x{} scene target; drawing at full size", width, height);
+    ReleaseSceneTarget();
+  }
+  return complete;
+}
+
+void RenderSystem::ReleaseSceneTarget() {
+  if (!sceneFbo_) return;
+  glDeleteFramebuffers(1, &sceneFbo_);
+  glDeleteRenderbuffers(1, &sceneColor_);
+  glDeleteRenderbuffers(1, &sceneDepth_);
+  sceneFbo_ = sceneColor_ = sceneDepth_ = 0;
+  sceneWidth_ = sceneHeight_ = 0;
+}
+
 void RenderSystem::ReleaseGl() {
   if (!initialised_) return;
+  ReleaseSceneTarget();
   scene_.Release();
   effects_.Release();
   ui_.Release();
@@ -92,8 +145,17 @@ bool RenderSystem::EnsureGl() {
 
 void RenderSystem::PresentFrame() {
   const auto now = std::chrono::steady_clock::now();
-  if (lastFrame_.time_since_epoch().count() != 0)
-    overlay_.AddFrame(std::chrono::duration<float, std::milli>(now - lastFrame_).count());
+  if (lastFrame_.time_since_epoch().count() != 0) {
+    const float ms = std::chrono::duration<float, std::milli>(now - lastFrame_).count();
+    overlay_.AddFrame(ms);
+    if (autoScale_) {
+      const float before = scale_;
+      scale_ = autoScale_->AddFrame(ms);
+      if (scale_ != before)
+        Log::Info("renderer: the scene at {:.0f} % of the screen (frames took {:.1f} ms)", scale_ * 100.0f,
+                  autoScale_->smoothedMs());
+    }
+  }
   lastFrame_ = now;
   if (Input::GetKeyDown("F9")) overlayVisible_ = !overlayVisible_;
   // The target is whatever the window (or a test) bound; set-up must not lose it.
@@ -108,19 +170,31 @@ void RenderSystem::PresentFrame() {
   auto since = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
   timings_ = {};
   if (const Camera* cam = Camera::main()) {
-    RenderView view = ViewOf(*cam, width_, height_);
-    view.framebuffer = static_cast<unsigned>(framebuffer);
+    // Below scale 1 the scene goes into a smaller target, stretched over the whole one after.
+    const int sceneW = std::max(1, static_cast<int>(std::lround(static_cast<float>(width_) * scale_)));
+    const int sceneH = std::max(1, static_cast<int>(std::lround(static_cast<float>(height_) * scale_)));
+    const bool scaled = (sceneW != width_ || sceneH != height_) && EnsureSceneTarget(sceneW, sceneH);
+    RenderView view = scaled ? ViewOf(*cam, sceneW, sceneH) : ViewOf(*cam, width_, height_);
+    view.framebuffer = scaled ? sceneFbo_ : static_cast<unsigned>(framebuffer);
+    if (scaled) view.renderScale = scale_;
     auto t = Clock::now();
     scene_.Render(view);
     timings_.scene = since(t);
     t = Clock::now();
     effects_.Render(view, Time::time);
     timings_.effects = since(t);
+    if (scaled) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+      glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+      glViewport(0, 0, width_, height_);
+    }
   } else {
     const Color sky = RenderSettings::Current().skyColor;
     glViewport(0, 0, width_, height_);
     glClearColor(sky.r, sky.g, sky.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
 
   const auto uiStart = Clock::now();
@@ -137,8 +211,8 @@ void RenderSystem::PresentFrame() {
     overlayList_.Clear();
     char detail[96];
     const SceneStats& s = scene_.stats();
-    std::snprintf(detail, sizeof detail, "DRAWN %d/%d  SHADOW %d  BATCH %d  FX %d", s.drawn, s.renderers,
-                  s.shadowCasters, s.batches, effects_.particlesDrawn());
+    std::snprintf(detail, sizeof detail, "DRAWN %d/%d  SHADOW %d  BATCH %d  FX %d  SCALE %d%%", s.drawn, s.renderers,
+                  s.shadowCasters, s.batches, effects_.particlesDrawn(), static_cast<int>(std::lround(scale_ * 100)));
     overlay_.Build(overlayList_, detail);
     ui_.Render(overlayList_, width_, height_);
   }

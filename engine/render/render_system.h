@@ -1,11 +1,13 @@
 #pragma once
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/world.h"
 #include "engine/render/effects_renderer.h"
 #include "engine/render/frame_overlay.h"
+#include "engine/render/render_scale.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/render/ui_renderer.h"
 
@@ -33,6 +35,12 @@ class RenderSystem : public EngineSystem {
   int width() const { return width_; }
   int height() const { return height_; }
 
+  // The 3D scene's share of the target's width and height: fixed, or picked
+  // each frame from the frame time against budgetMs (vsync: frames cannot
+  // come faster than the budget). The UI is always drawn at full size.
+  void SetRenderScale(const RenderScaleSetting& setting, float budgetMs = 1000.0f / 60.0f, bool vsync = true);
+  float renderScale() const { return scale_; }
+
   bool overlayVisible() const { return overlayVisible_; }
   void SetOverlayVisible(bool visible) { overlayVisible_ = visible; }
 
@@ -58,6 +66,9 @@ class RenderSystem : public EngineSystem {
 
  private:
   bool EnsureGl();
+  // The low-resolution target the scene is drawn into below scale 1; false if it cannot be made.
+  bool EnsureSceneTarget(int width, int height);
+  void ReleaseSceneTarget();
 
   int width_;
   int height_;
@@ -72,6 +83,10 @@ class RenderSystem : public EngineSystem {
   std::chrono::steady_clock::time_point lastFrame_{};
   Timings timings_;
   int uiDrawCalls_ = 0;
+  float scale_ = 1.0f;
+  std::optional<RenderScaleController> autoScale_;
+  unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+  int sceneWidth_ = 0, sceneHeight_ = 0;
   RenderSystem* previous_ = nullptr;
 };
 

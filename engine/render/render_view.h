@@ -16,6 +16,7 @@ struct RenderView {
   int width = 1280;
   int height = 720;
   unsigned framebuffer = 0;  // the draw framebuffer that was bound when the frame began
+  float renderScale = 1.0f;  // the scene's share of the screen; the shadow map's resolution follows it
 };
 
 // Six planes (xyz normal pointing inside, w offset) taken from a view-projection matrix.

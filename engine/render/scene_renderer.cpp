@@ -123,6 +123,8 @@ void SceneRenderer::Release() {
   }
   instanceBuffer_ = 0;
   instanceCapacity_ = 0;
+  shadowLatest_ = -1;
+  shadowDrawnLastFrame_ = false;
   sceneProgram_.Release();
   shadowProgram_.Release();
   ready_ = false;
@@ -146,10 +148,18 @@ SceneRenderer::Sun SceneRenderer::PrepareSun(const RenderView& view) const {
   const Vec3 up = std::abs(sun.direction.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   const Mat4 rotation = glm::lookAtLH(Vec3(0.0f), sun.direction, up);
   Vec3 c = Vec3(rotation * Vec4(center, 1.0f));
-  sun.resolution = std::clamp(light->shadowResolution, 256, 4096);
+  // A scene drawn smaller has coarser pixels: shadows as fine as before would cost as much for nothing.
+  int resolution = light->shadowResolution;
+  if (view.renderScale < 1.0f) {
+    const float texels = static_cast<float>(resolution) * std::max(view.renderScale, 0.25f);
+    resolution = static_cast<int>(std::lround(texels / 64.0f)) * 64;
+  }
+  sun.resolution = std::clamp(resolution, 256, 4096);
   const float texel = 2.0f * radius / static_cast<float>(sun.resolution);
   c.x = std::floor(c.x / texel) * texel;
   c.y = std::floor(c.y / texel) * texel;
+  sun.boxCenter = c;
+  sun.radius = radius;
   const float reach = radius + kShadowDepthReach;
   sun.viewProjection =
       glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - reach, c.z + reach) * rotation;
@@ -213,6 +223,33 @@ void SceneRenderer::Collect(const RenderView& view, const Sun& sun) {
   stats_.shadowCasters = static_cast<int>(casters_.size());
 }
 
+uint64_t SceneRenderer::CasterSignature(const Sun& sun) const {
+  // FNV-1a over the bits of the floats: any move at all is a change.
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* data, size_t bytes) {
+    const auto* p = static_cast<const uint32_t*>(data);
+    for (size_t k = 0; k < bytes / 4; ++k) h = (h ^ p[k]) * 1099511628211ull;
+  };
+  mix(&sun.viewProjection, sizeof sun.viewProjection);
+  for (const Item& it : casters_) {
+    const Instance& inst = instances_[it.index];
+    mix(inst.model, sizeof inst.model);
+    mix(&inst.scale, sizeof inst.scale);
+    h = (h ^ it.mesh) * 1099511628211ull;
+  }
+  return h;
+}
+
+bool SceneRenderer::ShadowRefreshDue(const Sun& sun, uint64_t signature) const {
+  if (shadowLatest_ < 0 || shadows_[shadowLatest_].size != sun.resolution) return true;
+  if (signature == shadowSignature_) return false;
+  // A camera cut leaves the old box short of the view: redraw at once.
+  // Otherwise a changing map is redrawn every other frame: a moving shadow
+  // lags a frame more, and the pass costs half as much.
+  if (glm::length(sun.boxCenter - shadowCenter_) > sun.radius * 0.25f) return true;
+  return !shadowDrawnLastFrame_;
+}
+
 size_t SceneRenderer::Stage(const std::vector<Item>& items) {
   const size_t first = upload_.size();
   for (const Item& it : items) upload_.push_back(instances_[it.index]);
@@ -241,8 +278,11 @@ void SceneRenderer::Render(const RenderView& view) {
   const Sun sun = PrepareSun(view);
   Collect(view, sun);
 
+  const uint64_t signature = sun.shadows ? CasterSignature(sun) : 0;
+  const bool drawShadows = sun.shadows && ShadowRefreshDue(sun, signature);
+
   upload_.clear();
-  const size_t casterFirst = Stage(casters_);
+  const size_t casterFirst = drawShadows ? Stage(casters_) : 0;
   const size_t opaqueFirst = Stage(opaque_);
   const size_t transparentFirst = Stage(transparent_);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -263,38 +303,50 @@ void SceneRenderer::Render(const RenderView& view) {
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
-  // Two shadow maps: this frame renders one for the next frame and samples the
-  // other, drawn last frame. llvmpipe would otherwise hold the lit pass back
-  // until the shadow map is rasterised; shadows lag by one frame instead.
-  ShadowMap& target = shadows_[shadowNext_];
-  const ShadowMap& source = shadows_[1 - shadowNext_];
-  const bool sampleShadows = sun.shadows && source.valid;
+  // Two shadow maps: a frame that redraws one samples the other, drawn
+  // earlier. llvmpipe would otherwise hold the lit pass back until the shadow
+  // map is rasterised; shadows lag by a frame or two instead.
+  const int sourceIndex = shadowLatest_;
+  shadowDrawnLastFrame_ = false;
   if (!sun.shadows) {
     for (ShadowMap& map : shadows_) map.valid = false;
-  } else if (ResizeShadowMap(target, sun.resolution)) {
-    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-    glViewport(0, 0, target.size, target.size);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    // Back faces only: the lit side of a caster never meets its own depth,
-    // and floors (planes facing the sun) cast nothing.
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CW);
-    glCullFace(GL_FRONT);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.0f, 2.0f);
-    shadowProgram_.Use();
-    glUniformMatrix4fv(shadowProgram_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(sun.viewProjection));
-    DrawRuns(casters_, casterFirst);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    target.viewProjection = sun.viewProjection;
-    target.valid = true;
+    shadowLatest_ = -1;
+  } else if (drawShadows) {
+    const int targetIndex = shadowLatest_ == 0 ? 1 : 0;
+    ShadowMap& target = shadows_[targetIndex];
+    if (ResizeShadowMap(target, sun.resolution)) {
+      glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+      glViewport(0, 0, target.size, target.size);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      // Back faces only: the lit side of a caster never meets its own depth,
+      // and floors (planes facing the sun) cast nothing.
+      glEnable(GL_CULL_FACE);
+      glFrontFace(GL_CW);
+      glCullFace(GL_FRONT);
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(1.0f, 2.0f);
+      shadowProgram_.Use();
+      glUniformMatrix4fv(shadowProgram_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(sun.viewProjection));
+      DrawRuns(casters_, casterFirst);
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      target.viewProjection = sun.viewProjection;
+      target.valid = true;
+      shadowLatest_ = targetIndex;
+      shadowSignature_ = signature;
+      shadowCenter_ = sun.boxCenter;
+      shadowDrawnLastFrame_ = stats_.shadowDrawn = true;
+    }
   }
-  shadowNext_ = 1 - shadowNext_;
+  static const ShadowMap kNoMap;
+  const ShadowMap& source = sourceIndex >= 0 ? shadows_[sourceIndex] : kNoMap;
+  const bool sampleShadows = sun.shadows && source.valid;
 
   glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
   glViewport(0, 0, view.width, view.height);
   glClearColor(look.skyColor.r, look.skyColor.g, look.skyColor.b, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Stencil too, should the target have one: a whole depth-stencil clear is
+  // llvmpipe's fast path, a depth-only one reads and rewrites every texel.
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // +Z forward: outward faces wind clockwise on screen

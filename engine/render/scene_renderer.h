@@ -11,11 +11,12 @@
 namespace kage {
 
 struct SceneStats {
-  int renderers = 0;      // live MeshRenderers
-  int drawn = 0;          // inside the view
-  int shadowCasters = 0;  // drawn into the shadow map
-  int batches = 0;        // instanced draw calls, shadow pass included
-  int triangles = 0;      // submitted, shadow pass included
+  int renderers = 0;         // live MeshRenderers
+  int drawn = 0;             // inside the view
+  int shadowCasters = 0;     // in the shadow map
+  bool shadowDrawn = false;  // the shadow map was redrawn this frame
+  int batches = 0;           // instanced draw calls, shadow pass included
+  int triangles = 0;         // submitted, shadow pass included
 };
 
 // Draws every live MeshRenderer: frustum culled, sorted by primitive (front
@@ -57,6 +58,8 @@ class SceneRenderer {
     Vec3 color{0.0f};
     float strength = 0.0f;
     int resolution = 1024;
+    Vec3 boxCenter{0.0f};  // in the sun's space, snapped to texels
+    float radius = 0.0f;
   };
 
   Sun PrepareSun(const RenderView& view) const;
@@ -71,6 +74,9 @@ class SceneRenderer {
   };
   bool ResizeShadowMap(ShadowMap& map, int size);
   void DrawRuns(const std::vector<Item>& items, size_t first);
+  // What the shadow map would show: the sun's box and every caster's placement.
+  uint64_t CasterSignature(const Sun& sun) const;
+  bool ShadowRefreshDue(const Sun& sun, uint64_t signature) const;
 
   GlProgram sceneProgram_;
   GlProgram shadowProgram_;
@@ -78,7 +84,10 @@ class SceneRenderer {
   unsigned instanceBuffer_ = 0;
   size_t instanceCapacity_ = 0;
   ShadowMap shadows_[2];
-  int shadowNext_ = 0;
+  int shadowLatest_ = -1;  // the map drawn last, sampled until the next is drawn
+  uint64_t shadowSignature_ = 0;
+  Vec3 shadowCenter_{0.0f};
+  bool shadowDrawnLastFrame_ = false;
   bool ready_ = false;
 
   std::vector<Instance> instances_;

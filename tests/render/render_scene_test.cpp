@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -77,9 +78,11 @@ class RenderScene : public ::testing::Test {
     return r;
   }
 
+  void Frame() { runtime_->Frame(Runtime::kHeadlessFrame); }
+  void ClearTarget() { window_->Clear({0, 0, 0, 1}); }
   // Shadows come from the frame before, so render a few.
   void Render(int frames = 3) {
-    for (int k = 0; k < frames; ++k) runtime_->Frame(Runtime::kHeadlessFrame);
+    for (int k = 0; k < frames; ++k) Frame();
     int w = 0, h = 0;
     ASSERT_TRUE(window_->ReadPixels(pixels_, w, h));
   }
@@ -122,6 +125,71 @@ TEST_F(RenderScene, ShadowFallsAwayFromTheSun) {
   sun->shadows = false;
   Render();
   EXPECT_NEAR(AtWorld({0, 0, 1.5f}).sum(), AtWorld({0, 0, -1.5f}).sum(), 6);
+}
+
+// The shadow map is redrawn only when what it shows moved, at most every
+// other frame, except right after a camera cut; a moved shadow still lands.
+TEST_F(RenderScene, TheShadowMapIsRedrawnOnlyWhenItsContentMoves) {
+  MeshRenderer* block = Add("Block", Primitive::Box, {1, 2, 1}, {0, 1, 0}, {0.9f, 0.2f, 0.2f, 1});
+  auto drawn = [] { return RenderSystem::Current()->sceneStats().shadowDrawn; };
+  Transform* cam = camera->transform();
+  struct Step {
+    const char* what;
+    std::function<void(int frame)> change;
+    std::vector<bool> expected;
+  };
+  const std::vector<Step> steps = {
+      {"first frames of a still scene", [](int) {}, {true, false, false, false}},
+      {"a caster moving every frame",
+       [&](int f) {
+         block->transform()->SetPosition({0.1f * (f + 1), 1, 0});
+       },
+       {true, false, true, false}},
+      {"still again", [](int) {}, {true, false, false}},
+      {"a camera cut every frame",
+       [&](int f) {
+         cam->SetPosition({30.0f * (f + 1), 10, 0});
+       },
+       {true, true, true}},
+  };
+  for (const Step& step : steps) {
+    std::vector<bool> got;
+    for (int f = 0; f < static_cast<int>(step.expected.size()); ++f) {
+      step.change(f);
+      Frame();
+      got.push_back(drawn());
+    }
+    EXPECT_EQ(got, step.expected) << step.what;
+  }
+
+  cam->SetPosition({0, 10, 0});
+  block->transform()->SetPosition({3, 1, 0});
+  Render();
+  const Rgb shaded = AtWorld({3, 0, 1.5f});
+  const Rgb lit = AtWorld({3, 0, -1.5f});
+  EXPECT_LT(shaded.sum() + 60, lit.sum()) << shaded.sum() << " vs " << lit.sum();
+  EXPECT_NEAR(AtWorld({0, 0, 1.5f}).sum(), AtWorld({0, 0, -1.5f}).sum(), 6);  // no shadow left at the old place
+}
+
+// A smaller render scale draws the same picture with fewer pixels, stretched
+// over the whole target: objects keep their place and size on screen.
+TEST_F(RenderScene, ARenderScaleKeepsThePictureInPlace) {
+  Add("Block", Primitive::Box, {3, 1, 2}, {0, 0.5f, 0}, {0.9f, 0.2f, 0.2f, 1});
+  Render();
+  const int fullWidth = WidthOfCentreObject();
+  const Rgb fullFloor = At(4, 4), fullBlock = At(kWidth / 2, kHeight / 2);
+  for (const float scale : {0.7f, 0.5f, 0.25f}) {
+    SCOPED_TRACE(scale);
+    RenderSystem::Current()->SetRenderScale({false, scale});
+    Render();
+    ClearTarget();  // nothing of an earlier frame may pass for this one
+    Render(1);
+    EXPECT_FLOAT_EQ(RenderSystem::Current()->renderScale(), scale);
+    EXPECT_NEAR(WidthOfCentreObject(), fullWidth, 2.0f / scale);
+    for (const auto& [got, want] : {std::pair{At(4, 4), fullFloor}, std::pair{At(kWidth / 2, kHeight / 2), fullBlock},
+                                    std::pair{At(kWidth - 4, kHeight - 4), fullFloor}})
+      EXPECT_NEAR(got.sum(), want.sum(), 12);
+  }
 }
 
 TEST_F(RenderScene, CastShadowsOffCastsNone) {

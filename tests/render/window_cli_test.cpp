@@ -2,6 +2,7 @@
 // last frame, and the automation driver's screenshot request.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <spawn.h>
 #include <stb_image.h>
 #include <sys/wait.h>
@@ -129,6 +130,27 @@ TEST(WindowCli, RenderingFlagsNeedAWindow) {
   Result r = Kage({"--frames", "2"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("running headless"), std::string::npos) << r.out;
+}
+
+// Both benchmarks run (level0's script still reaches a level in play) and
+// count the processors they may use, not the machine's.
+TEST(WindowCli, BenchesRunPinnedAndSayHowManyProcessorsTheyHave) {
+  cpu_set_t all, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  for (const char* bench : {"render", "level0"}) {
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const Result r = Kage({"--offscreen", "--bench", bench, "--frames", "3"});
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(r.status, 0) << bench;
+    EXPECT_NE(r.out.find("usable processors: 1 of"), std::string::npos) << bench << ": " << r.out;
+    EXPECT_NE(r.out.find("frame time: median"), std::string::npos) << bench << ": " << r.out;
+  }
 }
 
 TEST(WindowCli, TheDemoPlaysOnlyItsOwnScript) {
