@@ -145,7 +145,8 @@ TEST(WindowCli, BenchesRunPinnedAndSayHowManyProcessorsTheyHave) {
     }
   for (const char* bench : {"render", "level0"}) {
     ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    const Result r = Kage({"--offscreen", "--bench", bench, "--frames", "3"});
+    // A small window: only the processor count is under test here.
+    const Result r = Kage({"--offscreen", "--bench", bench, "--frames", "3", "--width", "320", "--height", "180"});
     ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
     EXPECT_EQ(r.status, 0) << bench;
     EXPECT_NE(r.out.find("usable processors: 1 of"), std::string::npos) << bench << ": " << r.out;
