@@ -26,14 +26,22 @@ Registry& TheRegistry() {
 
 const char* Value::KindName(Kind k) {
   switch (k) {
-    case Kind::Null: return "null";
-    case Kind::Bool: return "bool";
-    case Kind::Int: return "int";
-    case Kind::Float: return "float";
-    case Kind::String: return "string";
-    case Kind::Vector: return "vector";
-    case Kind::Object: return "reference";
-    case Kind::List: return "list";
+    case Kind::Null:
+      return "null";
+    case Kind::Bool:
+      return "bool";
+    case Kind::Int:
+      return "int";
+    case Kind::Float:
+      return "float";
+    case Kind::String:
+      return "string";
+    case Kind::Vector:
+      return "vector";
+    case Kind::Object:
+      return "reference";
+    case Kind::List:
+      return "list";
   }
   return "?";
 }
@@ -47,6 +55,8 @@ bool NumberFrom(const Value& v, double& out, std::string& err) {
   return true;
 }
 
+std::string OutOfRange(int64_t lo, uint64_t hi) { return fmt::format("expected an integer in {}..{}", lo, hi); }
+
 bool FloatsFrom(const Value& v, size_t minCount, size_t maxCount, std::vector<float>& out, std::string& err) {
   out.clear();
   if (v.kind == Value::Kind::Vector) {
@@ -55,6 +65,7 @@ bool FloatsFrom(const Value& v, size_t minCount, size_t maxCount, std::vector<fl
     for (const auto& e : v.list) {
       double d;
       if (!NumberFrom(e, d, err)) return false;
+      if (std::fabs(d) > std::numeric_limits<float>::max()) return err = "number out of range for a float", false;
       out.push_back(static_cast<float>(d));
     }
   } else {
