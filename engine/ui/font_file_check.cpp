@@ -4,7 +4,9 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace kage {
@@ -17,6 +19,13 @@ struct Problem : std::runtime_error {
 void Need(bool ok, const std::string& problem) {
   if (!ok) throw Problem(problem);
 }
+
+// A glyph's box in font units, as its header gives it.
+struct Box {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty = true;
+  bool Holds(float x, float y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
 
 struct Table {
   uint64_t offset = 0;
@@ -63,6 +72,7 @@ class FontCheck {
     Need(stbtt_InitFont(&info, d_, 0) != 0, "stb_truetype refuses the font");
     const float scale = stbtt_ScaleForPixelHeight(&info, pixelHeight);
     height_.assign(glyphCount_, -1);
+    boxes_.assign(glyphCount_, Box{});
     for (uint32_t c = first; c < first + count; ++c) {
       const int glyph = stbtt_FindGlyphIndex(&info, static_cast<int>(c));
       Need(glyph >= 0 && glyph < static_cast<int>(glyphCount_),
@@ -158,14 +168,16 @@ class FontCheck {
     Need(a < b && b <= glyf_.length, where + ": lies outside the table");
     const uint64_t g = glyf_.offset + a, len = b - a;
     Need(len >= 10, where + ": too short");
-    Need(S16(g + 2) <= S16(g + 6) && S16(g + 4) <= S16(g + 8), where + ": bad bounding box");
+    const Box box{S16(g + 2), S16(g + 4), S16(g + 6), S16(g + 8), false};
+    Need(box.x0 <= box.x1 && box.y0 <= box.y1, where + ": bad bounding box");
+    boxes_[glyph] = box;
     const int contours = S16(g);
     int below = 0;
     if (contours > 0) {
-      CheckOutline(g, len, contours, where);
+      CheckOutline(g, len, contours, box, where);
     } else if (contours < 0) {
       height_[glyph] = kInProgress;
-      below = CheckComposite(g, len, depth, where);
+      below = CheckComposite(g, len, depth, box, where);
     }
     return height_[glyph] = below;
   }
@@ -175,7 +187,8 @@ class FontCheck {
     return locLong_ ? uint64_t{U32(at)} : 2 * uint64_t{U16(at)};
   }
 
-  void CheckOutline(uint64_t g, uint64_t len, int contours, const std::string& where) {
+  // The rasterizer trusts the box: a point outside it trips its assertions.
+  void CheckOutline(uint64_t g, uint64_t len, int contours, const Box& box, const std::string& where) {
     uint64_t p = 10 + 2 * uint64_t(contours) + 2;
     Need(p <= len, where + ": the contour ends run past the glyph");
     std::vector<uint32_t> ends(static_cast<size_t>(contours));
@@ -197,8 +210,18 @@ class FontCheck {
       }
       for (size_t k = 0; k < repeat && flags.size() < points; ++k) flags.push_back(f);
     }
-    for (uint8_t f : flags) p += ((f & 2) ? 1 : (f & 16) ? 0 : 2) + ((f & 4) ? 1 : (f & 32) ? 0 : 2);
-    Need(p <= len, where + ": the coordinates run past the glyph");
+    uint64_t size = 0;
+    for (uint8_t f : flags) size += ((f & 2) ? 1 : (f & 16) ? 0 : 2) + ((f & 4) ? 1 : (f & 32) ? 0 : 2);
+    Need(p + size <= len, where + ": the coordinates run past the glyph");
+    // Decoded as stb_truetype does: deltas summed, each point kept as 16 bits.
+    std::vector<int16_t> xs(points);
+    int sum = 0;
+    for (size_t i = 0; i < points; ++i) sum += Delta(g, p, flags[i], 2, 16), xs[i] = static_cast<int16_t>(sum);
+    sum = 0;
+    for (size_t i = 0; i < points; ++i) {
+      sum += Delta(g, p, flags[i], 4, 32);
+      Need(box.Holds(xs[i], static_cast<int16_t>(sum)), where + ": a point lies outside the glyph's box");
+    }
     // stb_truetype looks one point ahead of a contour that starts off the curve.
     for (int c = 0; c < contours; ++c) {
       const uint32_t start = c == 0 ? 0 : ends[c - 1] + 1;
@@ -206,7 +229,21 @@ class FontCheck {
     }
   }
 
-  int CheckComposite(uint64_t g, uint64_t len, int depth, const std::string& where) {
+  // One coordinate delta at p: a byte (short flag) with its sign in the same
+  // flag, nothing (repeat the last), or a signed word.
+  int Delta(uint64_t g, uint64_t& p, uint8_t flags, uint8_t shortFlag, uint8_t sameFlag) const {
+    if (flags & shortFlag) {
+      const int d = d_[g + p++];
+      return (flags & sameFlag) ? d : -d;
+    }
+    if (flags & sameFlag) return 0;
+    const int d = S16(g + p);
+    p += 2;
+    return d;
+  }
+
+  // Each component's box, placed as stb_truetype places it, stays inside the composite's box.
+  int CheckComposite(uint64_t g, uint64_t len, int depth, const Box& box, const std::string& where) {
     uint64_t p = 10;
     int below = 0;
     for (bool more = true; more;) {
@@ -214,11 +251,32 @@ class FontCheck {
       const uint32_t flags = U16(g + p), part = U16(g + p + 2);
       p += 4;
       Need(flags & 2, where + ": components placed by point numbers are not supported");
+      const uint64_t placement = ((flags & 1) ? 4 : 2) + ((flags & 8) ? 2 : (flags & 64) ? 4 : (flags & 128) ? 8 : 0);
+      Need(p + placement <= len, where + ": the components run past the glyph");
+      float m[6] = {1, 0, 0, 1, 0, 0};
+      m[4] = (flags & 1) ? S16(g + p) : static_cast<int8_t>(d_[g + p]);
+      m[5] = (flags & 1) ? S16(g + p + 2) : static_cast<int8_t>(d_[g + p + 1]);
       p += (flags & 1) ? 4 : 2;
-      p += (flags & 8) ? 2 : (flags & 64) ? 4 : (flags & 128) ? 8 : 0;
-      Need(p <= len, where + ": the components run past the glyph");
+      auto scale = [&] {
+        const float v = S16(g + p) / 16384.0f;
+        p += 2;
+        return v;
+      };
+      if (flags & 8) {
+        m[0] = m[3] = scale();
+      } else if (flags & 64) {
+        m[0] = scale();
+        m[3] = scale();
+      } else if (flags & 128) {
+        for (int k = 0; k < 4; ++k) m[k] = scale();
+      }
       Need(part < glyphCount_, where + fmt::format(": component glyph {} of {}", part, glyphCount_));
       below = std::max(below, 1 + CheckGlyph(part, depth + 1));
+      const Box& b = boxes_[part];
+      const float sx = std::sqrt(m[0] * m[0] + m[1] * m[1]), sy = std::sqrt(m[2] * m[2] + m[3] * m[3]);
+      for (const auto& [x, y] : {std::pair{b.x0, b.y0}, {b.x0, b.y1}, {b.x1, b.y0}, {b.x1, b.y1}})
+        Need(b.empty || box.Holds(sx * (m[0] * x + m[2] * y + m[4]), sy * (m[1] * x + m[3] * y + m[5])),
+             where + fmt::format(": component glyph {} lies outside the glyph's box", part));
       more = flags & 32;
     }
     return below;
@@ -231,6 +289,7 @@ class FontCheck {
   uint32_t locLong_ = 0;
   Table loca_, glyf_;
   std::vector<int> height_;  // composite levels below each checked glyph; -1 unchecked
+  std::vector<Box> boxes_;
 };
 
 }  // namespace

@@ -115,6 +115,18 @@ TEST(UiFontFile, DamagedFontsAreRefusedWithTheReason) {
          Put16(f, g + 10 + 2 * Get16(f, g), 0xFFFF);
        },
        "run past the glyph"},
+      {"a point of A outside its box",
+       [](Bytes& f) {
+         const size_t g = Outline(f, U'A');
+         Put16(f, g + 6, Get16(f, g + 2));  // xMax = xMin
+       },
+       "a point lies outside the glyph's box"},
+      {"the e of \u00e9 outside its box",
+       [](Bytes& f) {
+         const size_t g = Outline(f, U'\u00e9');
+         Put16(f, g + 8, Get16(f, g + 4));  // yMax = yMin
+       },
+       "lies outside the glyph's box"},
       {"contour ends of O out of order", [](Bytes& f) { Put16(f, Outline(f, U'O') + 10, 0xFFFF); }, "out of order"},
       {"composite \u00e9 built on itself",
        [](Bytes& f) {
