@@ -1,19 +1,24 @@
 // Hostile data files: nesting that would overflow the stack, numbers beyond a
 // double or beyond the field they fill. Each is an error naming the file and,
 // where there is one, the field.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animator_controller.h"
+#include "engine/assets/assets.h"
 #include "engine/assets/scene_loader.h"
 #include "engine/assets/template.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/scene.h"
 #include "engine/core/type_registry.h"
 #include "engine/input/input_bindings.h"
+#include "fixtures/scratch_dir.h"
 #include "fixtures/test_world.h"
 
 namespace kage {
@@ -141,6 +146,23 @@ TEST(DataLimits, DeepButReasonableTreesLoadWithTheirPaths) {
                           R"({"name": "leaf", "layer": 99})" + Repeat("]}", 50) + "]}";
   EXPECT_FALSE(SceneLoader::LoadSceneText(bad, "scenes/Deep.json", "Deep", 0, error));
   EXPECT_NE(error.find("scenes/Deep.json: " + path + ": layer"), std::string::npos) << error;
+}
+
+TEST(DataLimits, TemplatesNestedInTemplatesStopAtALimit) {
+  test::TestWorld tw;
+  test::ScratchDir dir("data_limits");
+  std::filesystem::create_directories(dir.path() / "templates");
+  for (int i = 0; i < 40; ++i)
+    std::ofstream(dir.path() / "templates" / fmt::format("t{}.json", i))
+        << fmt::format(R"({{"name": "a", "children": [{{"template": "templates/t{}.json"}}]}})", i + 1);
+  std::ofstream(dir.path() / "templates" / "t40.json") << R"({"name": "leaf"})";
+  const auto root = Assets::Root();
+  Assets::SetRoot(dir.path());
+  const std::string error = LoadScene(R"({"objects": [{"template": "templates/t0.json"}]})");
+  EXPECT_NE(error.find("asset \"templates/t32.json\" is nested more than 32 assets deep"), std::string::npos) << error;
+  EXPECT_EQ(error.rfind("scenes/Deep.json: /?: template: templates/t0.json: /a/?: template: ", 0), 0u) << error;
+  Assets::Clear();
+  Assets::SetRoot(root);
 }
 
 }  // namespace
