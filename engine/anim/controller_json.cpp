@@ -418,8 +418,7 @@ std::shared_ptr<AnimatorController> AnimatorController::LoadFromText(std::string
   return c;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::LoadFromFile(const std::filesystem::path& file,
-                                                                     std::string& error) {
+std::shared_ptr<AnimatorController> AnimatorController::LoadFromFile(const std::filesystem::path& file, std::string& error) {
   return Assets::LoadText(file, error, &AnimatorController::LoadFromText);
 }
 

@@ -90,8 +90,8 @@ class Builder {
   }
 
   void ApplyObjectKeys(const json& node, GameObject& obj, const std::string& path, bool isInstance) {
-    static const char* kKeys[] = {"name",  "tag",        "layer",    "active",   "position", "rotation",
-                                  "scale", "components", "children", "template", "overrides"};
+    static const char* kKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
+                                  "components", "children", "template", "overrides"};
     for (auto it = node.begin(); it != node.end(); ++it) {
       bool known = false;
       for (const char* k : kKeys) known = known || it.key() == k;
@@ -112,8 +112,10 @@ class Builder {
       obj.SetActive(it->get<bool>());
     }
     Transform* t = obj.transform();
-    if (auto it = node.find("position"); it != node.end()) t->SetLocalPosition(ReadField<Vec3>(*it, path, "position"));
-    if (auto it = node.find("rotation"); it != node.end()) t->SetLocalRotation(ReadField<Quat>(*it, path, "rotation"));
+    if (auto it = node.find("position"); it != node.end())
+      t->SetLocalPosition(ReadField<Vec3>(*it, path, "position"));
+    if (auto it = node.find("rotation"); it != node.end())
+      t->SetLocalRotation(ReadField<Quat>(*it, path, "rotation"));
     if (auto it = node.find("scale"); it != node.end()) t->SetLocalScale(ReadField<Vec3>(*it, path, "scale"));
   }
 
@@ -136,7 +138,8 @@ class Builder {
     ApplyFields(c, *comp, *type, path, true);
   }
 
-  void ApplyFields(const json& fields, Component& comp, const TypeInfo& type, const std::string& path, bool skipType) {
+  void ApplyFields(const json& fields, Component& comp, const TypeInfo& type, const std::string& path,
+                   bool skipType) {
     for (auto it = fields.begin(); it != fields.end(); ++it) {
       if (skipType && it.key() == "type") continue;
       std::string label = type.name + "." + it.key();
@@ -154,19 +157,14 @@ class Builder {
 
   Value Convert(const json& v, const std::string& path, const std::string& field, bool resolveRefs) {
     switch (v.type()) {
-      case json::value_t::null:
-        return Value::Null();
-      case json::value_t::boolean:
-        return Value::Bool(v.get<bool>());
-      case json::value_t::number_integer:
-        return Value::Int(v.get<int64_t>());
+      case json::value_t::null: return Value::Null();
+      case json::value_t::boolean: return Value::Bool(v.get<bool>());
+      case json::value_t::number_integer: return Value::Int(v.get<int64_t>());
       case json::value_t::number_unsigned:
         if (v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) Fail(path, field, "number out of range");
         return Value::Int(v.get<int64_t>());
-      case json::value_t::number_float:
-        return Value::Float(v.get<double>());
-      case json::value_t::string:
-        return Value::String(v.get<std::string>());
+      case json::value_t::number_float: return Value::Float(v.get<double>());
+      case json::value_t::string: return Value::String(v.get<std::string>());
       case json::value_t::array: {
         std::vector<Value> list;
         for (const auto& e : v) list.push_back(Convert(e, path, field, resolveRefs));
@@ -181,8 +179,7 @@ class Builder {
         }
         Fail(path, field, "expected {\"ref\": path} or {\"template\": path}");
       }
-      default:
-        Fail(path, field, "unsupported value");
+      default: Fail(path, field, "unsupported value");
     }
   }
 
@@ -264,8 +261,7 @@ std::unique_ptr<Scene> SceneLoader::LoadSceneText(std::string_view text, const s
     json doc = ParseJsonText(text, fileLabel);
     if (!doc.is_object()) throw LoadError(fileLabel + ": a scene must be a JSON object");
     for (auto it = doc.begin(); it != doc.end(); ++it)
-      if (it.key() != "objects" && it.key() != "name")
-        throw LoadError(fileLabel + ": /: " + it.key() + ": unknown key");
+      if (it.key() != "objects" && it.key() != "name") throw LoadError(fileLabel + ": /: " + it.key() + ": unknown key");
     Builder b(fileLabel, *scene);
     if (auto it = doc.find("objects"); it != doc.end()) {
       if (!it->is_array()) throw LoadError(fileLabel + ": /: objects: expected a list");

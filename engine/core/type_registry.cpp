@@ -26,22 +26,14 @@ Registry& TheRegistry() {
 
 const char* Value::KindName(Kind k) {
   switch (k) {
-    case Kind::Null:
-      return "null";
-    case Kind::Bool:
-      return "bool";
-    case Kind::Int:
-      return "int";
-    case Kind::Float:
-      return "float";
-    case Kind::String:
-      return "string";
-    case Kind::Vector:
-      return "vector";
-    case Kind::Object:
-      return "reference";
-    case Kind::List:
-      return "list";
+    case Kind::Null: return "null";
+    case Kind::Bool: return "bool";
+    case Kind::Int: return "int";
+    case Kind::Float: return "float";
+    case Kind::String: return "string";
+    case Kind::Vector: return "vector";
+    case Kind::Object: return "reference";
+    case Kind::List: return "list";
   }
   return "?";
 }

@@ -104,8 +104,12 @@ void ReadGamepad(const json& v, InputBindings& b) {
 InputBindings InputBindings::Defaults() {
   InputBindings b;
   b.keyButtons = {
-      {"Space", {"Jump"}},        {"Mouse Left", {"Punch"}}, {"Mouse Right", {"Kick"}},
-      {"F1", {"CamFirstPerson"}}, {"F2", {"CamOrbit"}},      {"F3", {"CamChase"}},
+      {"Space", {"Jump"}},
+      {"Mouse Left", {"Punch"}},
+      {"Mouse Right", {"Kick"}},
+      {"F1", {"CamFirstPerson"}},
+      {"F2", {"CamOrbit"}},
+      {"F3", {"CamChase"}},
   };
   b.stickUp = {"W", "Up"};
   b.stickDown = {"S", "Down"};
@@ -159,12 +163,9 @@ std::optional<InputBindings> InputBindings::Load(const std::string& path, std::s
 
 std::string_view InputBindings::RoleName(PadStickRole role) {
   switch (role) {
-    case PadStickRole::None:
-      return "none";
-    case PadStickRole::Stick:
-      return "stick";
-    case PadStickRole::TouchPad:
-      return "touchPad";
+    case PadStickRole::None: return "none";
+    case PadStickRole::Stick: return "stick";
+    case PadStickRole::TouchPad: return "touchPad";
   }
   return "none";
 }
