@@ -28,7 +28,10 @@ std::string JsonDepthProblem(std::string_view text, int maxDepth) {
         if (text[i] == '\n') ++line;
       ++i;
     } else if (c == '[' || c == '{') {
-      if (++depth > maxDepth) return fmt::format("nested deeper than {} levels (line {})", maxDepth, line);
+      if (++depth > maxDepth) {
+        const bool lines = text.find('\n') != std::string_view::npos;
+        return fmt::format("nested deeper than {} levels", maxDepth) + (lines ? fmt::format(" (line {})", line) : "");
+      }
     } else if (c == ']' || c == '}') {
       --depth;  // unbalanced brackets are the parser's to report
     }

@@ -13,7 +13,8 @@ namespace kage {
 inline constexpr int kMaxJsonDepth = 128;
 
 // Empty when every bracket of `text` lies within `maxDepth` levels; otherwise
-// what is wrong, with the line. Strings and comments are skipped.
+// what is wrong (with the line, in a text of several). Strings and comments
+// are skipped.
 std::string JsonDepthProblem(std::string_view text, int maxDepth = kMaxJsonDepth);
 
 // Parses `text` (comments allowed). Throws std::runtime_error whose message

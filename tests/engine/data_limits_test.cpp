@@ -91,8 +91,8 @@ TEST(DataLimits, HostileFilesAreErrorsNamingFileAndField) {
     const char* mentions;
   };
   const Case cases[] = {
-      {"scene children 10k deep", LoadScene, R"({"objects": [)" + Nested(10000) + "]}",
-       "scenes/Deep.json: nested deeper than 128 levels (line 1)"},
+      {"scene children 10k deep", LoadScene, "{\n  \"objects\": [\n" + Nested(10000) + "]}",
+       "scenes/Deep.json: nested deeper than 128 levels (line 3)"},
       {"scene value 10k deep", LoadScene, WithProbe(R"("count": )" + Arrays(10000)), "scenes/Deep.json: nested deeper"},
       {"scene number beyond a double", LoadScene, R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})",
        "scenes/Deep.json: [json.exception.out_of_range.406] number overflow parsing '1e400'"},
