@@ -258,7 +258,7 @@ struct FieldTraits<std::array<T, N>> {
     if (v.kind != Value::Kind::List) return err = "expected a list", false;
     if (v.list.size() != N)
       return err = "expected " + std::to_string(N) + " elements, got " + std::to_string(v.list.size()), false;
-    std::array<T, N> result{};
+    std::array<T, N> result = out;  // not value-initialised: clang 14 crashes on big nested string tables
     if (!detail::ElementsFrom<T>(v, result.begin(), err)) return false;
     out = std::move(result);
     return true;
@@ -426,7 +426,7 @@ class TypeBuilder {
     info_.staticFields.push_back({std::move(name), FieldTraits<M>::kName,
                                   [variable](const Component*) { return FieldTraits<M>::To(*variable); },
                                   [variable](Component*, const Value& v, std::string& err) {
-                                    M tmp{};
+                                    M tmp = *variable;  // a copy, not M{}: see FieldTraits<std::array>
                                     if (!FieldTraits<M>::From(v, tmp, err)) return false;
                                     *variable = std::move(tmp);
                                     return true;
