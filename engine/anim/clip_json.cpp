@@ -28,6 +28,7 @@
 #include <stdexcept>
 
 #include "engine/anim/animation_clip.h"
+#include "engine/assets/json_text.h"
 #include "engine/core/type_registry.h"
 
 namespace kage {
@@ -72,6 +73,8 @@ void Merge(Pose& into, const Pose& from) {
     if (p.hasPosition) d.hasPosition = true, d.position = p.position;
   }
 }
+
+constexpr size_t kMaxPoseChain = 64;
 
 class ClipParser {
  public:
@@ -175,6 +178,10 @@ class ClipParser {
     if (!poses_ || !poses_->contains(name)) Fail(field, "unknown pose \"" + name + "\"");
     for (const auto& r : resolving_)
       if (r == name) Fail(field, "pose \"" + name + "\" is built on itself");
+    // Each link is a level of recursion here: a chain far longer than any
+    // hand-made pose would run out of stack.
+    if (resolving_.size() >= kMaxPoseChain)
+      Fail(field, "poses built on poses more than " + std::to_string(kMaxPoseChain) + " deep");
     resolving_.push_back(name);
     Pose p = ReadPose((*poses_)[name], "poses." + name);
     resolving_.pop_back();
@@ -392,12 +399,7 @@ std::shared_ptr<AnimationClip> AnimationClip::LoadFromText(std::string_view text
                                                            std::string& error) {
   auto clip = std::make_shared<AnimationClip>();
   try {
-    json doc;
-    try {
-      doc = json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& e) {
-      throw ClipError(label + ": " + e.what());
-    }
+    const json doc = ParseJsonText(text, label);
     ClipParser(label).Parse(doc, *clip);
   } catch (const std::exception& e) {
     error = e.what();

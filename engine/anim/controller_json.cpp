@@ -33,6 +33,7 @@
 
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animator_controller.h"
+#include "engine/assets/json_text.h"
 
 namespace kage {
 namespace {
@@ -408,12 +409,7 @@ std::shared_ptr<AnimatorController> AnimatorController::LoadFromText(std::string
                                                                      std::string& error) {
   auto c = std::make_shared<AnimatorController>();
   try {
-    json doc;
-    try {
-      doc = json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& e) {
-      throw ControllerError(label + ": " + e.what());
-    }
+    const json doc = ParseJsonText(text, label);
     ControllerParser(label, *c).Parse(doc);
   } catch (const std::exception& e) {
     error = e.what();

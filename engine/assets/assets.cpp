@@ -2,8 +2,8 @@
 
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 namespace kage {
@@ -21,6 +21,9 @@ Cache& TheCache() {
 }
 
 thread_local std::vector<std::string> tLoading;
+
+// Templates inside templates: each level is a level of recursion in the loaders.
+constexpr size_t kMaxNestedLoads = 32;
 
 // Paths stay inside the assets root: no absolute paths, no "..".
 bool SafeRelative(std::string_view p) {
@@ -83,6 +86,10 @@ std::shared_ptr<Asset> Assets::LoadErased(std::string_view pathView, std::type_i
       error = "asset \"" + path + "\" includes itself";
       return nullptr;
     }
+  if (tLoading.size() >= kMaxNestedLoads) {
+    error = "asset \"" + path + "\" is nested more than " + std::to_string(kMaxNestedLoads) + " assets deep";
+    return nullptr;
+  }
   tLoading.push_back(path);
   std::shared_ptr<Asset> asset;
   try {

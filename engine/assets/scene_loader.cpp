@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "engine/assets/json_text.h"
 #include "engine/assets/template.h"
 #include "engine/core/game_object.h"
 #include "engine/core/instantiate.h"
@@ -40,10 +41,12 @@ class Builder {
     throw LoadError(msg);
   }
 
-  GameObject* BuildObject(const json& node, Transform* parent) {
-    std::string where = (parent ? parent->gameObject()->Path() : std::string()) + "/?";
+  // parentPath is the parent's Path(), built up as the loader descends: asking
+  // each object for its path would cost the depth of the tree every time.
+  GameObject* BuildObject(const json& node, Transform* parent, const std::string& parentPath) {
+    std::string where = parentPath + "/?";
     if (!node.is_object()) Fail(where, "", "an object must be a JSON object");
-    if (node.contains("template")) return BuildInstance(node, parent);
+    if (node.contains("template")) return BuildInstance(node, parent, parentPath);
 
     std::string name = "GameObject";
     if (auto it = node.find("name"); it != node.end()) {
@@ -51,20 +54,20 @@ class Builder {
       name = it->get<std::string>();
     }
     GameObject* obj = scene_.CreateObject(name, parent);
-    ApplyObjectKeys(node, *obj, obj->Path(), /*isInstance=*/false);
-    BuildContents(node, *obj);
+    const std::string path = parentPath + "/" + obj->name;
+    ApplyObjectKeys(node, *obj, path, /*isInstance=*/false);
+    BuildContents(node, *obj, path);
     return obj;
   }
 
-  void BuildContents(const json& node, GameObject& obj) {
-    std::string path = obj.Path();
+  void BuildContents(const json& node, GameObject& obj, const std::string& path) {
     if (auto it = node.find("components"); it != node.end()) {
       if (!it->is_array()) Fail(path, "components", "expected a list");
       for (const auto& c : *it) BuildComponent(c, obj, path);
     }
     if (auto it = node.find("children"); it != node.end()) {
       if (!it->is_array()) Fail(path, "children", "expected a list");
-      for (const auto& c : *it) BuildObject(c, obj.transform());
+      for (const auto& c : *it) BuildObject(c, obj.transform(), path);
     }
   }
 
@@ -100,9 +103,9 @@ class Builder {
       obj.tag = it->get<std::string>();
     }
     if (auto it = node.find("layer"); it != node.end()) {
-      if (!it->is_number_integer() || it->get<int>() < 0 || it->get<int>() > 31)
+      if (!it->is_number_integer() || it->get<int64_t>() < 0 || it->get<int64_t>() > 31)
         Fail(path, "layer", "expected an integer 0..31");
-      obj.layer = it->get<int>();
+      obj.layer = static_cast<int>(it->get<int64_t>());
     }
     if (auto it = node.find("active"); it != node.end()) {
       if (!it->is_boolean()) Fail(path, "active", "expected a bool");
@@ -156,8 +159,10 @@ class Builder {
     switch (v.type()) {
       case json::value_t::null: return Value::Null();
       case json::value_t::boolean: return Value::Bool(v.get<bool>());
-      case json::value_t::number_integer:
-      case json::value_t::number_unsigned: return Value::Int(v.get<int64_t>());
+      case json::value_t::number_integer: return Value::Int(v.get<int64_t>());
+      case json::value_t::number_unsigned:
+        if (v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) Fail(path, field, "number out of range");
+        return Value::Int(v.get<int64_t>());
       case json::value_t::number_float: return Value::Float(v.get<double>());
       case json::value_t::string: return Value::String(v.get<std::string>());
       case json::value_t::array: {
@@ -196,8 +201,8 @@ class Builder {
     Fail(path, field, "\"" + objPath + "\" has no " + typeName);
   }
 
-  GameObject* BuildInstance(const json& node, Transform* parent) {
-    std::string where = (parent ? parent->gameObject()->Path() : std::string()) + "/?";
+  GameObject* BuildInstance(const json& node, Transform* parent, const std::string& parentPath) {
+    std::string where = parentPath + "/?";
     if (!node["template"].is_string()) Fail(where, "template", "expected a template path");
     std::string tpath = node["template"].get<std::string>();
     std::string err;
@@ -209,9 +214,9 @@ class Builder {
       if (!it->is_string()) Fail(where, "name", "expected a string");
       obj->name = it->get<std::string>();
     }
-    std::string path = obj->Path();
+    const std::string path = parentPath + "/" + obj->name;
     ApplyObjectKeys(node, *obj, path, /*isInstance=*/true);
-    BuildContents(node, *obj);
+    BuildContents(node, *obj, path);
     // "overrides": {"Child/Path#Type": {fields}, "#Type": {fields on the instance root}}
     if (auto it = node.find("overrides"); it != node.end()) {
       if (!it->is_object()) Fail(path, "overrides", "expected an object");
@@ -247,28 +252,20 @@ class Builder {
   std::vector<std::shared_ptr<Template>> templates_;
 };
 
-json Parse(std::string_view text, const std::string& label) {
-  try {
-    return json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
-  } catch (const json::parse_error& e) {
-    throw LoadError(label + ": " + e.what());
-  }
-}
-
 }  // namespace
 
 std::unique_ptr<Scene> SceneLoader::LoadSceneText(std::string_view text, const std::string& fileLabel,
                                                   const std::string& sceneName, int buildIndex, std::string& error) {
   auto scene = std::make_unique<Scene>(sceneName, buildIndex);
   try {
-    json doc = Parse(text, fileLabel);
+    json doc = ParseJsonText(text, fileLabel);
     if (!doc.is_object()) throw LoadError(fileLabel + ": a scene must be a JSON object");
     for (auto it = doc.begin(); it != doc.end(); ++it)
       if (it.key() != "objects" && it.key() != "name") throw LoadError(fileLabel + ": /: " + it.key() + ": unknown key");
     Builder b(fileLabel, *scene);
     if (auto it = doc.find("objects"); it != doc.end()) {
       if (!it->is_array()) throw LoadError(fileLabel + ": /: objects: expected a list");
-      for (const auto& node : *it) b.BuildObject(node, nullptr);
+      for (const auto& node : *it) b.BuildObject(node, nullptr, "");
     }
     b.ResolveDeferred();
   } catch (const std::exception& e) {
@@ -290,9 +287,9 @@ std::shared_ptr<Template> SceneLoader::LoadTemplateText(std::string_view text, c
   auto t = std::make_shared<Template>();
   t->scene_ = std::make_unique<Scene>(fileLabel);
   try {
-    json doc = Parse(text, fileLabel);
+    json doc = ParseJsonText(text, fileLabel);
     Builder b(fileLabel, *t->scene_);
-    t->root_ = b.BuildObject(doc, nullptr);
+    t->root_ = b.BuildObject(doc, nullptr, "");
     b.ResolveDeferred();
   } catch (const std::exception& e) {
     error = e.what();

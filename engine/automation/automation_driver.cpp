@@ -13,6 +13,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "engine/assets/json_text.h"
 #include "engine/audio/audio_trace.h"
 #include "engine/automation/world_hash.h"
 #include "engine/core/behaviour.h"
@@ -176,6 +177,8 @@ Value ReferenceValue(Context& ctx, const std::string& text) {
 Value FromJson(Context& ctx, const json& j, bool reference) {
   if (j.is_null()) return Value::Null();
   if (j.is_boolean()) return Value::Bool(j.get<bool>());
+  if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+    Fail("number out of range: " + j.dump());
   if (j.is_number_integer()) return Value::Int(j.get<int64_t>());
   if (j.is_number()) return Value::Float(j.get<double>());
   if (j.is_string()) return reference ? ReferenceValue(ctx, j.get<std::string>()) : Value::String(j.get<std::string>());
@@ -350,14 +353,20 @@ Answer Pad(Context& ctx, const json& req) {
   return OnOff(ctx, req, InputEvent::Kind::PadButtonDown, InputEvent::Kind::PadButtonUp);
 }
 
-Answer Axes(Context& ctx, const json& req, InputEvent::Kind kind) {
-  const auto x = static_cast<float>(NeedNumber(req, "x"));
-  const auto y = static_cast<float>(NeedNumber(req, "y"));
+// limit bounds each axis: a stick reads -1..1; a look delta past a few
+// thousand only spins the camera, and a few huge ones add up to infinity.
+Answer Axes(Context& ctx, const json& req, InputEvent::Kind kind, double limit) {
+  auto axis = [&](const char* key) {
+    const double v = NeedNumber(req, key);
+    if (std::fabs(v) > limit) Fail(fmt::format("\"{}\" must lie in -{}..{}", key, limit, limit));
+    return static_cast<float>(v);
+  };
+  const float x = axis("x"), y = axis("y");
   ctx.runtime.input().Queue({kind, "", x, y, kSourceAutomation});
   return Answer::object();
 }
-Answer Stick(Context& ctx, const json& req) { return Axes(ctx, req, InputEvent::Kind::Stick); }
-Answer Look(Context& ctx, const json& req) { return Axes(ctx, req, InputEvent::Kind::Look); }
+Answer Stick(Context& ctx, const json& req) { return Axes(ctx, req, InputEvent::Kind::Stick, 1.0); }
+Answer Look(Context& ctx, const json& req) { return Axes(ctx, req, InputEvent::Kind::Look, 10000.0); }
 
 Answer Click(Context& ctx, const json& req) {
   const std::string path = NeedString(req, "path");
@@ -605,6 +614,8 @@ AutomationDriver::AutomationDriver(Runtime& runtime) : runtime_(runtime) {}
 bool AutomationDriver::quitRequested() const { return quit_ || runtime_.quitRequested(); }
 
 std::string AutomationDriver::Handle(std::string_view requestLine) {
+  // Values are walked recursively (conversion, comparison, the answer's dump).
+  if (std::string problem = JsonDepthProblem(requestLine); !problem.empty()) return ErrorAnswer("request " + problem);
   const json req = json::parse(requestLine, nullptr, false);
   if (req.is_discarded()) return ErrorAnswer("bad JSON");
   if (!req.is_object()) return ErrorAnswer("a request is a JSON object");

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "engine/assets/json_text.h"
 #include "engine/core/log.h"
 #include "engine/platform/runtime.h"
 #include "engine/platform/screenshot.h"
@@ -106,6 +107,10 @@ bool DemoRunner::Play(std::istream& script) {
 }
 
 bool DemoRunner::Line(const std::string& text, int number) {
+  if (const std::string problem = JsonDepthProblem(text); !problem.empty()) {
+    out_ << "The demo stopped: line " << number << " of its script is " << problem << ".\n";
+    return false;
+  }
   const json request = json::parse(text, nullptr, false);
   if (!request.is_object()) {
     out_ << "The demo stopped: line " << number << " of its script is no JSON object.\n";

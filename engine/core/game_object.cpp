@@ -18,8 +18,17 @@ GameObject::~GameObject() {
 }
 
 std::string GameObject::Path() const {
-  std::string path;
-  for (const Transform* t = &transform_; t; t = t->parent()) path = "/" + t->gameObject()->name + path;
+  // Sized first and filled from the end: prepending name by name costs the
+  // square of the depth.
+  size_t size = 0;
+  for (const Transform* t = &transform_; t; t = t->parent()) size += 1 + t->gameObject()->name.size();
+  std::string path(size, '/');
+  for (const Transform* t = &transform_; t; t = t->parent()) {
+    const std::string& n = t->gameObject()->name;
+    size -= n.size();
+    path.replace(size, n.size(), n);
+    --size;
+  }
   return path;
 }
 

@@ -47,6 +47,8 @@ bool NumberFrom(const Value& v, double& out, std::string& err) {
   return true;
 }
 
+std::string OutOfRange(int64_t lo, uint64_t hi) { return fmt::format("expected an integer in {}..{}", lo, hi); }
+
 bool FloatsFrom(const Value& v, size_t minCount, size_t maxCount, std::vector<float>& out, std::string& err) {
   out.clear();
   if (v.kind == Value::Kind::Vector) {
@@ -55,6 +57,7 @@ bool FloatsFrom(const Value& v, size_t minCount, size_t maxCount, std::vector<fl
     for (const auto& e : v.list) {
       double d;
       if (!NumberFrom(e, d, err)) return false;
+      if (std::fabs(d) > std::numeric_limits<float>::max()) return err = "number out of range for a float", false;
       out.push_back(static_cast<float>(d));
     }
   } else {

@@ -3,13 +3,16 @@
 // methods here; scene loading, the automation driver, animation events and
 // button bindings all go through it.
 #include <array>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/assets.h"
@@ -47,6 +50,7 @@ T* CastObject(Object* o) {
   }
 }
 bool NumberFrom(const Value& v, double& out, std::string& err);
+std::string OutOfRange(int64_t lo, uint64_t hi);
 }  // namespace detail
 
 template <>
@@ -66,9 +70,18 @@ struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
   static constexpr const char* kName = "int";
   static Value To(T v) { return Value::Int(static_cast<int64_t>(v)); }
   static bool From(const Value& v, T& out, std::string& err) {
+    using Limits = std::numeric_limits<T>;
+    if (v.kind == Value::Kind::Int) {
+      if (!std::in_range<T>(v.i)) return err = detail::OutOfRange(Limits::min(), Limits::max()), false;
+      out = static_cast<T>(v.i);
+      return true;
+    }
     double d;
     if (!detail::NumberFrom(v, d, err)) return false;
-    if (d != static_cast<double>(static_cast<int64_t>(d))) return err = "expected an integer", false;
+    if (d != std::trunc(d)) return err = "expected an integer", false;
+    // Compared as doubles before the cast: converting an out-of-range double is undefined.
+    if (!(d >= static_cast<double>(Limits::min()) && d < std::ldexp(1.0, Limits::digits)))
+      return err = detail::OutOfRange(Limits::min(), Limits::max()), false;
     out = static_cast<T>(d);
     return true;
   }
@@ -93,6 +106,8 @@ struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static bool From(const Value& v, T& out, std::string& err) {
     double d;
     if (!detail::NumberFrom(v, d, err)) return false;
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max()))
+      return err = "number out of range for a float", false;
     out = static_cast<T>(d);
     return true;
   }
@@ -243,7 +258,7 @@ struct FieldTraits<std::array<T, N>> {
     if (v.kind != Value::Kind::List) return err = "expected a list", false;
     if (v.list.size() != N)
       return err = "expected " + std::to_string(N) + " elements, got " + std::to_string(v.list.size()), false;
-    std::array<T, N> result{};
+    std::array<T, N> result = out;  // not value-initialised: clang 14 crashes on big nested string tables
     if (!detail::ElementsFrom<T>(v, result.begin(), err)) return false;
     out = std::move(result);
     return true;
@@ -417,7 +432,7 @@ class TypeBuilder {
     info_.staticFields.push_back({std::move(name), FieldTraits<M>::kName,
                                   [variable](const Component*) { return FieldTraits<M>::To(*variable); },
                                   [variable](Component*, const Value& v, std::string& err) {
-                                    M tmp{};
+                                    M tmp = *variable;  // a copy, not M{}: see FieldTraits<std::array>
                                     if (!FieldTraits<M>::From(v, tmp, err)) return false;
                                     *variable = std::move(tmp);
                                     return true;

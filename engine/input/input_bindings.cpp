@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/assets/json_text.h"
+
 namespace kage {
 namespace {
 
@@ -46,9 +48,15 @@ InputBindings::NameMap ReadMap(const json& v, std::string_view where) {
   return out;
 }
 
-float ReadFloat(const json& v, std::string_view where) {
+// Scales and speeds: a negative one inverts an axis; past the bound a frame's
+// look turns the camera round many times over, and soon into infinity.
+constexpr double kMaxScale = 100.0;
+
+float ReadFloat(const json& v, std::string_view where, double lo = -kMaxScale, double hi = kMaxScale) {
   if (!v.is_number()) throw BindingError(fmt::format("'{}' must be a number", where));
-  return v.get<float>();
+  const double d = v.get<double>();
+  if (!(d >= lo && d <= hi)) throw BindingError(fmt::format("'{}' must lie in {}..{}", where, lo, hi));
+  return static_cast<float>(d);
 }
 
 bool ReadBool(const json& v, std::string_view where) {
@@ -86,7 +94,7 @@ void ReadGamepad(const json& v, InputBindings& b) {
   if (v.contains("keys")) b.padKeys = ReadMap(v["keys"], "gamepad.keys");
   if (v.contains("leftStick")) b.leftStick = ReadRole(v["leftStick"], "gamepad.leftStick");
   if (v.contains("rightStick")) b.rightStick = ReadRole(v["rightStick"], "gamepad.rightStick");
-  if (v.contains("deadZone")) b.padDeadZone = ReadFloat(v["deadZone"], "gamepad.deadZone");
+  if (v.contains("deadZone")) b.padDeadZone = ReadFloat(v["deadZone"], "gamepad.deadZone", 0, 1);
   if (v.contains("lookSpeed")) b.padLookSpeed = ReadFloat(v["lookSpeed"], "gamepad.lookSpeed");
   if (b.padDeadZone < 0 || b.padDeadZone >= 1) throw BindingError("'gamepad.deadZone' must lie in 0..1");
 }
@@ -128,7 +136,7 @@ InputBindings InputBindings::Defaults() {
 
 std::optional<InputBindings> InputBindings::Parse(std::string_view text, std::string* error) {
   try {
-    json root = json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
+    json root = ParseJsonText(text, "bindings");
     CheckKeys(root, "bindings", {"keys", "stick", "mouse", "gamepad"});
     InputBindings b = Defaults();
     if (root.contains("keys")) b.keyButtons = ReadMap(root["keys"], "keys");

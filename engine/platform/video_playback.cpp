@@ -30,6 +30,17 @@ std::filesystem::path Resolve(const std::filesystem::path& path) {
   return root / path;
 }
 
+// Videos come from the assets folder only: the path, links followed, stays inside it.
+bool InsideAssets(const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto root = std::filesystem::weakly_canonical(Assets::Root(), ec);
+  if (ec) return false;
+  const auto full = std::filesystem::weakly_canonical(file, ec);
+  if (ec) return false;
+  const auto rel = full.lexically_relative(root);
+  return !rel.empty() && *rel.begin() != ".." && !rel.is_absolute();
+}
+
 // Input that means "skip": anything pressed this frame. Releases and motion do not count.
 bool AnyPress(const InputSystem& input) {
   for (const InputEvent& e : input.AppliedEvents())
@@ -73,7 +84,9 @@ bool VideoPlayback::Play(const std::filesystem::path& path, std::function<void()
     return false;
   }
   std::string error;
-  if (!player_.Open(Resolve(path), error) || !player_.NextFrame(shown_)) {
+  const std::filesystem::path file = Resolve(path);
+  if (!InsideAssets(file)) error = path.string() + ": lies outside the assets folder";
+  if (!error.empty() || !player_.Open(file, error) || !player_.NextFrame(shown_)) {
     Log::Warning("video: {}", error.empty() ? path.string() + ": no picture in the file" : error);
     Finish();
     return false;

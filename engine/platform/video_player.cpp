@@ -63,9 +63,19 @@ bool VideoPlayer::Open(const std::filesystem::path& path, std::string& error) {
     return false;
   };
 
+  // Only the container we ship, read as one plain file. FFmpeg would otherwise
+  // go by the content: a playlist named .mp4 opens whatever files or addresses
+  // it lists.
+  const AVInputFormat* mov = av_find_input_format("mov");
+  if (!mov) return fail("this FFmpeg cannot read MP4");
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "format_whitelist", "mov", 0);
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  av_dict_set(&options, "enable_drefs", "0", 0);  // no data kept in other files
   auto impl = std::make_unique<Impl>();
-  if (int rc = avformat_open_input(&impl->format, name.c_str(), nullptr, nullptr); rc < 0)
-    return fail(ffmpeg::ErrorText(rc));
+  const int opened = avformat_open_input(&impl->format, ("file:" + name).c_str(), mov, &options);
+  av_dict_free(&options);
+  if (opened < 0) return fail(ffmpeg::ErrorText(opened));
   if (int rc = avformat_find_stream_info(impl->format, nullptr); rc < 0) return fail(ffmpeg::ErrorText(rc));
 
   const AVCodec* decoder = nullptr;

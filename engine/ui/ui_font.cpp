@@ -8,26 +8,42 @@
 
 #include "engine/assets/assets.h"
 #include "engine/core/log.h"
+#include "engine/ui/font_file_check.h"
 
 namespace kage {
 
+namespace {
+constexpr int kWidth = 1024, kHeight = 512;
+}  // namespace
+
 UiFont& UiFont::Default() {
-  static UiFont font;
+  static UiFont font = [] {
+    const auto path = Assets::Root() / "fonts" / "DejaVuSans.ttf";
+    std::ifstream in(path, std::ios::binary);
+    std::string error;
+    UiFont f;
+    if (!f.Bake({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, Assets::Label(path), error))
+      Log::Warning("ui: {}; text is not drawn", error);
+    return f;
+  }();
   return font;
 }
 
-UiFont::UiFont() { Load(); }
+std::unique_ptr<UiFont> UiFont::FromBytes(std::vector<unsigned char> data, const std::string& label,
+                                          std::string& error) {
+  std::unique_ptr<UiFont> font(new UiFont());
+  font->Bake(std::move(data), label, error);
+  return font;
+}
 
-void UiFont::Load() {
-  const auto path = Assets::Root() / "fonts" / "DejaVuSans.ttf";
-  std::ifstream in(path, std::ios::binary);
-  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+bool UiFont::Bake(std::vector<unsigned char> data, const std::string& label, std::string& error) {
+  if (data.empty()) return error = label + ": cannot be read", false;
+  // stb_truetype reads wherever the file points: check the file first.
+  if (std::string problem = FontFileProblem(data.data(), data.size(), kFirst, kCount, kWidth, kHeight, kBakeSize);
+      !problem.empty())
+    return error = label + ": damaged font: " + problem, false;
   stbtt_fontinfo info;
-  if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
-    Log::Warning("ui: cannot read the font {}; text stays empty", path.string());
-    return;
-  }
-  constexpr int kWidth = 1024, kHeight = 512;
+  if (!stbtt_InitFont(&info, data.data(), 0)) return error = label + ": cannot be read as a font", false;
   std::vector<unsigned char> alpha(static_cast<size_t>(kWidth) * kHeight);
   std::vector<stbtt_bakedchar> baked(kCount);
   const int rows =
@@ -59,6 +75,7 @@ void UiFont::Load() {
   for (size_t k = 0; k < alpha.size(); ++k) texture_.rgba[k * 4 + 3] = alpha[k];
   texture_.version = 1;
   loaded_ = true;
+  return true;
 }
 
 const UiGlyph& UiFont::Glyph(char32_t c) const {

@@ -3,6 +3,7 @@
 // size and scaled for every text size. Measuring and line breaking work
 // headless (tests measure text); only drawing needs the renderer.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,10 @@ class UiFont {
 
   // Baked from fonts/DejaVuSans.ttf under the assets root on first use.
   static UiFont& Default();
+  // A font baked from the bytes of a TrueType file. A damaged file leaves it
+  // unloaded (no letters, zero widths) with `error` saying why.
+  static std::unique_ptr<UiFont> FromBytes(std::vector<unsigned char> data, const std::string& label,
+                                           std::string& error);
 
   bool loaded() const { return loaded_; }
   const UiTexture& texture() const { return texture_; }
@@ -48,8 +53,8 @@ class UiFont {
   static std::u32string Decode(std::string_view utf8);
 
  private:
-  UiFont();
-  void Load();
+  UiFont() = default;
+  bool Bake(std::vector<unsigned char> data, const std::string& label, std::string& error);
   bool loaded_ = false;
   float ascent_ = 0.0f;
   float lineHeight_ = 0.0f;

@@ -427,6 +427,36 @@ TEST_F(AutomationTest, InputRequestsReachBehaviours) {
   ExpectError({{"cmd", "stick"}, {"x", 1}}, "missing \"y\"");
 }
 
+// Values that would overflow a field, the stack or the camera are refused,
+// naming the request's key, and the session goes on.
+TEST_F(AutomationTest, HostileValuesAreRefused) {
+  const json set = {{"cmd", "set"}, {"path", "/Other"}, {"component", "AutomationProbe"}};
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  const std::pair<std::string, const char*> cases[] = {
+      {"{\"cmd\":\"set\",\"path\":\"/Other\",\"value\":" + deep + "}", "request nested deeper than 128 levels"},
+      {"{\"cmd\":\"call\",\"args\":" + deep + "}", "nested deeper than"},
+      {"{\"cmd\":\"until\",\"eq\":" + deep + "}", "nested deeper than"},
+      {With(set, {{"field", "count"}, {"value", 1e300}}).dump(), "expected an integer in -2147483648..2147483647"},
+      {With(set, {{"field", "count"}, {"value", 4294967296}}).dump(), "expected an integer in"},
+      {With(set, {{"field", "count"}, {"value", 18446744073709551615u}}).dump(), "number out of range"},
+      {With(set, {{"field", "speed"}, {"value", 1e300}}).dump(), "out of range for a float"},
+      {With(set, {{"field", "offset"}, {"value", {0, 1e39, 0}}}).dump(), "out of range for a float"},
+      {R"({"cmd":"look","x":3e38,"y":0})", "\"x\" must lie in"},
+      {R"({"cmd":"look","x":0,"y":-1e5})", "\"y\" must lie in"},
+      {R"({"cmd":"stick","x":2,"y":0})", "\"x\" must lie in -1..1"},
+  };
+  for (const auto& [request, part] : cases) {
+    SCOPED_TRACE(request.substr(0, 80));
+    const json a = json::parse(driver_->Handle(request));
+    EXPECT_EQ(a["ok"], false);
+    EXPECT_NE(a.value("error", "").find(part), std::string::npos) << a.dump();
+  }
+  Ok({{"cmd", "step"}, {"frames", 5}});
+  EXPECT_EQ(Get("/Other", "speed"), 1.5);
+  ExpectVec(Get("/Other", "offset"), {1, 2, 3});
+  ExpectVec(Get("/Root", "travelled"), {0, 0});
+}
+
 TEST_F(AutomationTest, ClickNeedsAnActiveInteractableButton) {
   const TypeInfo* button = TypeRegistry::Find("Button");
   if (!button) {

@@ -29,6 +29,7 @@ struct Case {
 };
 
 TEST(DemoRunner, SaysEachAnsweredStepAndStopsAtTheFirstFailure) {
+  const std::string deep = "{\"say\":\"one\"}\n{\"cmd\":" + std::string(200000, '[') + std::string(200000, ']') + "}\n";
   const Case cases[] = {
       {"story",
        "{\"say\":\"title\"}\n"
@@ -44,6 +45,8 @@ TEST(DemoRunner, SaysEachAnsweredStepAndStopsAtTheFirstFailure) {
        false, "one\nThe demo stopped at line 2 (\"click\"): no object at /Nowhere\n"},
       {"not JSON", "{\"say\":\"one\"}\nstep 3\n", false,
        "one\nThe demo stopped: line 2 of its script is no JSON object.\n"},
+      {"nested too deep", deep.c_str(), false,
+       "one\nThe demo stopped: line 2 of its script is nested deeper than 128 levels.\n"},
       {"quit", "{\"cmd\":\"quit\",\"say\":\"bye\"}\n{\"say\":\"after the end\"}\n", true, "bye\n"},
   };
   test::ScratchDir dir("demo_runner");

@@ -51,6 +51,7 @@ TEST(FuzzCorpus, LoadersSurviveShippedAndDamagedData) {
   Feed(fuzz::TemplateLoader, Files("templates"));
   Feed(fuzz::ControllerLoader, Files("anim"));
   Feed(fuzz::ClipLoader, Files("anim/locomotion"));
+  Feed(fuzz::Font, Files("fonts"));
   Feed(fuzz::Prefs, {R"({"checksum":"0","format":1,"values":{}})", R"({"format":1,"values":{"a":1}})", "\x00\xff{"});
 }
 

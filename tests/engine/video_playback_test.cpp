@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <unistd.h>
 
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "engine/assets/assets.h"
 #include "engine/core/time.h"
 #include "fixtures/test_world.h"
 
@@ -145,6 +150,28 @@ TEST(VideoPlayback, AnUnplayableFileFinishesAtOnceAndANewVideoEndsTheOldOne) {
   EXPECT_TRUE(v.playing());
   v.Stop();
   EXPECT_FALSE(v.playing());
+}
+
+TEST(VideoPlayback, OnlyVideosInsideTheAssetsFolderPlay) {
+  TestWorld w;
+  ShownPlayback shown(w);
+  const auto outside =
+      std::filesystem::path(::testing::TempDir()) / ("kage_video_outside_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(outside);
+  std::filesystem::copy_file(Assets::Root() / "video/Brume.mp4", outside / "Brume.mp4",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::filesystem::path escape = std::filesystem::relative(outside, Assets::Root()) / "Brume.mp4";
+  ASSERT_EQ(*escape.begin(), "..");
+  for (const std::filesystem::path& path : {outside / "Brume.mp4", escape}) {
+    SCOPED_TRACE(path.string());
+    int finished = 0;
+    EXPECT_FALSE(shown.playback.Play(path, [&] { ++finished; }));
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(w.LogContains("outside the assets folder"));
+  }
+  EXPECT_TRUE(shown.playback.Play(Assets::Root() / "video/Brume.mp4")) << "an absolute path inside the folder plays";
+  shown.playback.Stop();
+  std::filesystem::remove_all(outside);
 }
 
 }  // namespace

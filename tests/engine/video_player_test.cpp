@@ -112,6 +112,7 @@ TEST(VideoPlayer, DecodesTheSplashToItsLastFrame) {
 TEST_F(VideoFiles, UnreadableFilesAreErrorsNamingTheFile) {
   const std::string splash = ReadBytes(kSplash);
   ASSERT_GT(splash.size(), 4096u);
+  Write("inner.mov", splash);  // what the concat list below names
   const struct {
     const char* name;
     fs::path path;
@@ -120,6 +121,10 @@ TEST_F(VideoFiles, UnreadableFilesAreErrorsNamingTheFile) {
       {"empty", Write("empty.mp4", "")},
       {"not a video", Write("text.mp4", "just some words, not a container\n")},
       {"cut inside the header", Write("head.mp4", splash.substr(0, 200))},
+      // Lists of other files, which FFmpeg would follow if it went by the content.
+      {"playlist named .mp4", Write("list.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nfile:" +
+                                                    kSplash.string() + "\n#EXT-X-ENDLIST\n")},
+      {"concat list named .mp4", Write("concat.mp4", "ffconcat version 1.0\nfile 'inner.mov'\n")},
   };
   for (const auto& c : cases) {
     VideoPlayer player;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/platform/key_value_store.h"
+#include "engine/ui/ui_font.h"
 
 namespace kage::fuzz {
 namespace {
@@ -81,6 +83,16 @@ int ClipLoader(const uint8_t* data, size_t size) {
   std::string error;
   auto c = AnimationClip::LoadFromText(Text(data, size), "fuzz.clip.json", error);
   if (!c && error.empty()) __builtin_trap();
+  return 0;
+}
+
+int Font(const uint8_t* data, size_t size) {
+  Quiet();
+  std::string error;
+  auto font = UiFont::FromBytes({data, data + size}, "fuzz.ttf", error);
+  // Baked, or refused with a reason.
+  if (font->loaded() == !error.empty()) __builtin_trap();
+  if (font->loaded() && !std::isfinite(font->Measure("Kage \xC3\xA9", 20.0f).x)) __builtin_trap();
   return 0;
 }
 

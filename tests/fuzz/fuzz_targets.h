@@ -11,5 +11,6 @@ int TemplateLoader(const uint8_t* data, size_t size);
 int Prefs(const uint8_t* data, size_t size);
 int ControllerLoader(const uint8_t* data, size_t size);
 int ClipLoader(const uint8_t* data, size_t size);
+int Font(const uint8_t* data, size_t size);
 
 }  // namespace kage::fuzz

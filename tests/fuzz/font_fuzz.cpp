@@ -1,0 +1,3 @@
+#include "fuzz/fuzz_targets.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return kage::fuzz::Font(data, size); }
