@@ -433,9 +433,11 @@ TEST_F(AutomationTest, HostileValuesAreRefused) {
   const json set = {{"cmd", "set"}, {"path", "/Other"}, {"component", "AutomationProbe"}};
   const std::string deep = std::string(200000, '[') + std::string(200000, ']');
   const std::pair<std::string, const char*> cases[] = {
-      {"{\"cmd\":\"set\",\"path\":\"/Other\",\"value\":" + deep + "}", "request nested deeper than 128 levels"},
-      {"{\"cmd\":\"call\",\"args\":" + deep + "}", "nested deeper than"},
-      {"{\"cmd\":\"until\",\"eq\":" + deep + "}", "nested deeper than"},
+      {R"({"cmd":"set","path":"/Other","component":"AutomationProbe","field":"marks","value":)" + deep + "}",
+       "request nested deeper than 128 levels"},
+      {R"({"cmd":"call","path":"/Other","component":"AutomationProbe","method":"Add","args":[)" + deep + ",1]}",
+       "nested deeper than"},
+      {R"({"cmd":"until","static":"AutomationProbe.level","max_frames":1,"eq":)" + deep + "}", "nested deeper than"},
       {With(set, {{"field", "count"}, {"value", 1e300}}).dump(), "expected an integer in -2147483648..2147483647"},
       {With(set, {{"field", "count"}, {"value", 4294967296}}).dump(), "expected an integer in"},
       {With(set, {{"field", "count"}, {"value", 18446744073709551615u}}).dump(), "number out of range"},
