@@ -322,7 +322,8 @@ KAGE_REGISTER(HeroCtrl, Behaviour) {
   t.ReadOnly("Grounded", &H::Grounded)
       .ReadOnly("totalHealth", &H::getTotalHealth)
       .Method("getTotalHealth", &H::getTotalHealth)
-      .Method("ResetPlayerAllStates", &H::ResetPlayerAllStates);
+      .Method("ResetPlayerAllStates", &H::ResetPlayerAllStates)
+      .Method("GotHit", &H::GotHit);
 }
 
 }  // namespace kage

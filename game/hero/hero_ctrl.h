@@ -136,6 +136,8 @@ class HeroCtrl : public Behaviour {
   HUD* getHUD() const;
   // Revives the hero in place; health is left as it is.
   void ResetPlayerAllStates();
+  // A blow from a hit zone, already halved (hero_damage.cpp).
+  void GotHit(int hittingAmount);
 
   // The flags the last physics step sampled (tests, automation).
   const HeroInput& input() const { return in; }
