@@ -77,8 +77,9 @@ AIM = {
     "leftFoot": [0, -30, 0], "rightFoot": [0, -30, 0],
     "leftUpperArm": [-90, -60, 0], "leftLowerArm": [0, 0, 0], "leftHand": [0, 0, 0],
 }
-STRING_NOCKED = {"rightUpperArm": [-85, -50, 0], "rightLowerArm": [0, 0, -60]}
-STRING_DRAWN = {"rightUpperArm": [-90, -25, 0], "rightLowerArm": [0, 0, -145]}
+# The string hand: at the bow, then drawn to the chin with the elbow back in line with the arrow.
+STRING_NOCKED = {"rightUpperArm": [-90, 10, 0], "rightLowerArm": [0, 0, -100]}
+STRING_DRAWN = {"rightUpperArm": [-90, 115, 0], "rightLowerArm": [0, 0, -150]}
 
 AIRBORNE = {
     "hips": {"pos": [0, 1.0, 0]}, "spine": [8, 0, 0],

@@ -76,19 +76,32 @@ def mirrored(spec):
     return out
 
 
+def key_pose(k):
+    """A key's bones: its pose (mirrored for "~"), then its extra bones on top."""
+    pose = POSES[k[1].lstrip("~")]
+    bones = mirror_bones(pose) if k[1].startswith("~") else dict(pose)
+    for name, v in (k[2] if len(k) > 2 else {}).items():
+        bones[name] = dict(bones.get(name, {}), **v) if isinstance(v, dict) else v
+    return bones
+
+
 def clip_json(name, spec):
+    """Every key names every bone the clip moves (a bone a key leaves out would
+    take its neighbours' angle, not the rest pose)."""
     if "mirror_of" in spec:
         spec = mirrored(CLIPS[spec["mirror_of"]])
-    used = sorted({k[1].lstrip("~") for k in spec["keys"]})
+    poses = [key_pose(k) for k in spec["keys"]]
+    moved = sorted({b for p in poses for b in p})
     keys = []
-    for k in spec["keys"]:
-        key = {"t": k[0]}
-        key["mirror" if k[1].startswith("~") else "pose"] = k[1].lstrip("~")
-        if len(k) > 2 and k[2]:
-            key["bones"] = k[2]
-        keys.append(key)
-    out = {"name": name, "length": spec["length"], "loop": spec.get("loop", False), "curve": "smooth",
-           "poses": {p: POSES[p] for p in used}, "keys": keys}
+    for k, pose in zip(spec["keys"], poses):
+        bones = {}
+        for b in moved:
+            v = pose.get(b, {} if b == "hips" else [0, 0, 0])
+            if b == "hips":
+                v = {"pos": v.get("pos", [0, 1, 0]), "rot": v.get("rot", [0, 0, 0])}
+            bones[b] = v
+        keys.append({"t": k[0], "bones": bones})
+    out = {"name": name, "length": spec["length"], "loop": spec.get("loop", False), "curve": "smooth", "keys": keys}
     root = spec.get("root")
     if isinstance(root, list):
         out["rootMotion"] = {"keys": root}
