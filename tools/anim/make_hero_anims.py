@@ -60,19 +60,19 @@ def num(v):
     return v
 
 
-def mirrored(spec):
-    """A clip spec's left-right image."""
+def mirrored(entry):
+    """A clip entry's left-right image."""
     keys = []
-    for k in spec["keys"]:
+    for k in entry["keys"]:
         t, pose = k[0], k[1]
         extra = mirror_bones(k[2]) if len(k) > 2 else {}
         keys.append((t, pose[1:] if pose.startswith("~") else "~" + pose, extra))
-    out = dict(spec, keys=keys)
-    root = spec.get("root")
+    out = dict(entry, keys=keys)
+    root = entry.get("root")
     if isinstance(root, list):
         out["root"] = [[t, [-p[0], p[1], p[2]], -yaw] for t, p, yaw in root]
-    if "strikes" in spec:
-        out["strikes"] = [(MIRROR_KIND.get(k, k), on, off) for k, on, off in spec["strikes"]]
+    if "strikes" in entry:
+        out["strikes"] = [(MIRROR_KIND.get(k, k), on, off) for k, on, off in entry["strikes"]]
     return out
 
 
@@ -85,15 +85,15 @@ def key_pose(k):
     return bones
 
 
-def clip_json(name, spec):
+def clip_json(name, entry):
     """Every key names every bone the clip moves (a bone a key leaves out would
     take its neighbours' angle, not the rest pose)."""
-    if "mirror_of" in spec:
-        spec = mirrored(CLIPS[spec["mirror_of"]])
-    poses = [key_pose(k) for k in spec["keys"]]
+    if "mirror_of" in entry:
+        entry = mirrored(CLIPS[entry["mirror_of"]])
+    poses = [key_pose(k) for k in entry["keys"]]
     moved = sorted({b for p in poses for b in p})
     keys = []
-    for k, pose in zip(spec["keys"], poses):
+    for k, pose in zip(entry["keys"], poses):
         bones = {}
         for b in moved:
             v = pose.get(b, {} if b == "hips" else [0, 0, 0])
@@ -101,15 +101,15 @@ def clip_json(name, spec):
                 v = {"pos": v.get("pos", [0, 1, 0]), "rot": v.get("rot", [0, 0, 0])}
             bones[b] = v
         keys.append({"t": k[0], "bones": bones})
-    out = {"name": name, "length": spec["length"], "loop": spec.get("loop", False), "curve": "smooth", "keys": keys}
-    root = spec.get("root")
+    out = {"name": name, "length": entry["length"], "loop": entry.get("loop", False), "curve": "smooth", "keys": keys}
+    root = entry.get("root")
     if isinstance(root, list):
         out["rootMotion"] = {"keys": root}
     elif root:
         out["rootMotion"] = root
     events = []
-    for kind, on, off in spec.get("strikes", []):
-        assert on < off < spec["length"], name + ": a strike must end inside the clip"
+    for kind, on, off in entry.get("strikes", []):
+        assert on < off < entry["length"], name + ": a strike must end inside the clip"
         events += [{"t": on, "method": "HitZoneOn", "arg": kind}, {"t": off, "method": "HitZoneOff", "arg": kind}]
     if events:
         out["events"] = sorted(events, key=lambda e: e["t"])
