@@ -151,7 +151,7 @@ TEST_F(HeroMovesTest, WallProbesNeedTheStickPushedForward) {
   }
 }
 
-TEST_F(HeroMovesTest, WallRunSides) {
+TEST(HeroMoves, WallRunSides) {
   const struct Case {
     bool left, right, ahead;
     const char* run;  // the run that starts; null for none
