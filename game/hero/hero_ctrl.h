@@ -174,8 +174,6 @@ class HeroCtrl : public Behaviour {
   const AnimatorStateInfo& stateInfo() const { return st; }
   // The ragdoll was asked for (its start comes with the damage work).
   bool ragdollRequested() const { return ragdollAsked; }
-  // Set by the climbing code when the hero jumps off a wall with the stick deflected.
-  void QueueJumpOff() { jumpOffNext = true; }
 
   // Registry access to one member of a scene-set record (animCtrl, weapons):
   // the registry has no nested records, so each member is a flat field.
@@ -275,7 +273,7 @@ class HeroCtrl : public Behaviour {
   bool isGotHit = false;
   float groundTime = 0.0f;
   AnimatorStateInfo st;  // layer 0 as sampled by the last Base or Combat step
-  bool jumpOffNext = false;
+  bool jumpOffNext = false;  // set by the climbing code: a jump off a wall with the stick deflected
   bool ragdollAsked = false;
   bool weaponChangePending = false;  // between a put-away and the next draw
   WaitForSeconds jumpDelay{kJumpDelay};

@@ -8,8 +8,10 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/ui/button.h"
 #include "fixtures/hero_rig.h"
 #include "game/hero/hero_ctrl.h"
+#include "game/session/hud.h"
 
 namespace kage {
 namespace {
@@ -219,6 +221,44 @@ TEST_F(HeroWeaponsTest, ShurikenThrows) {
   rig.Seconds(0.4);
   EXPECT_EQ(Copies("TestSurriken"), 2);
   EXPECT_EQ(hero->maxSurrikenContains, 0);
+}
+
+// The attack buttons follow the weapon in hand, with the icon atlas's pictures,
+// and are hidden while a change is pending.
+TEST_F(HeroWeaponsTest, AttackButtonsFollowTheWeapon) {
+  HeroCtrl* hero = Spawn(true, true);
+  HUD* hud = rig.hud;
+  auto button = [&](const char* name) {
+    return rig.world.Create(name, hud->transform())->AddComponent<Button>();
+  };
+  Button* punch = button("PunchButton");
+  Button* kick = button("KickButton");
+  Button* weapon = button("WeaponButton");
+  hud->punchBtn = punch;
+  hud->kickBtn = kick;
+  hud->selectWeaponBtn = weapon;
+  hud->movesSprites = {"slash", "sword", "arrowshot", "foot", "fist"};  // as the level's display lists them
+  hud->weaponSprites = {"fist", "sword", "bow"};
+  hud->setPlayerController(hero->gameObject());
+  const struct Step {
+    const char *punch, *kick, *weapon;
+    bool kickShown;
+  } steps[] = {{"slash", "sword", "sword", true}, {"arrowshot", "sword", "bow", false}, {"fist", "foot", "fist", true}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.weapon);
+    rig.Tap("SelectWeapon");
+    if (s.weapon != std::string("sword")) {
+      rig.Seconds(0.3);  // put away, the next draw pending
+      EXPECT_FALSE(punch->gameObject()->activeSelf());
+      EXPECT_FALSE(weapon->gameObject()->activeSelf());
+    }
+    rig.Seconds(1.0);
+    EXPECT_EQ(punch->sprite, s.punch);
+    EXPECT_EQ(kick->sprite, s.kick);
+    EXPECT_EQ(weapon->sprite, s.weapon);
+    EXPECT_TRUE(punch->gameObject()->activeSelf());
+    EXPECT_EQ(kick->gameObject()->activeSelf(), s.kickShown);
+  }
 }
 
 }  // namespace
