@@ -82,6 +82,7 @@ void HeroCtrl::GatherBones() {
   // Only the capsule stays solid: every other body waits kinematic and every
   // other collider is a trigger until the ragdoll wakes them.
   bones.clear();
+  hitZones.clear();
   std::vector<Transform*> open{transform()};
   while (!open.empty()) {
     Transform* t = open.back();
@@ -92,6 +93,7 @@ void HeroCtrl::GatherBones() {
     if (auto* rb = go->GetComponent<Rigidbody>(); rb && rb != body.Get()) rb->SetKinematic(true);
     if (go != gameObject())
       for (Collider* c : go->GetComponents<Collider>()) c->isTrigger = true;
+    GatherHitZone(go);
   }
 }
 
@@ -109,6 +111,7 @@ void HeroCtrl::FindHUD() {
 void HeroCtrl::FixedUpdate() {
   if (GameConstants::currentGameState != GameState::GamePlay) {
     MuteFootsteps();
+    pressesStale = true;
     return;
   }
   SampleInput();
@@ -121,6 +124,7 @@ void HeroCtrl::FixedUpdate() {
     sm->PlayExtraSound(kFootstepsPitch, (std::fabs(v) + std::fabs(h)) / kFootstepPitchScale);
   anim->SetBool("Grounded", grounded);
   RunBaseStep();
+  TrackSwing();
 }
 
 void HeroCtrl::ProbeGround() {
@@ -164,8 +168,6 @@ void HeroCtrl::TurnByMouseX(float dt) {
 }
 
 // The state steps arrive with their own concerns.
-void HeroCtrl::_Base() {}    // ground moves, jumps and wall runs come later
-void HeroCtrl::_Combat() {}  // weapons and combat come later
 void HeroCtrl::_Climb() {}   // climbing comes later
 void HeroCtrl::_Swim() {}    // swimming comes later
 void HeroCtrl::_PhysX() {}   // the ragdoll comes later
@@ -323,7 +325,10 @@ KAGE_REGISTER(HeroCtrl, Behaviour) {
       .ReadOnly("totalHealth", &H::getTotalHealth)
       .Method("getTotalHealth", &H::getTotalHealth)
       .Method("ResetPlayerAllStates", &H::ResetPlayerAllStates)
-      .Method("GotHit", &H::GotHit);
+      .Method("GotHit", &H::GotHit)
+      .Method("NextWeapon", &H::NextWeapon)
+      .Method("HitZoneOn", &H::HitZoneOn)
+      .Method("HitZoneOff", &H::HitZoneOff);
 }
 
 }  // namespace kage

@@ -5,15 +5,19 @@
 //
 // The class is split by concern: hero_ctrl.cpp (start-up, the physics step,
 // root motion, the after-update step), hero_input.cpp (the input table),
-// hero_triggers.cpp (named trigger volumes), hero_weapons.cpp (weapon models).
-// The ground moves, combat, climbing, swimming and ragdoll steps fill in their
-// own files as they land.
+// hero_base.cpp (the Base step), hero_walls.cpp (wall probes, wall runs, the
+// landing timer, the jump's agent pause), hero_weapons.cpp (weapon models, the
+// cycle, draws and holsters), hero_combat.cpp (the Combat step, arrows and
+// shurikens), hero_contacts.cpp (his hit zones and the blows they deal),
+// hero_triggers.cpp (named trigger volumes). Climbing, swimming and the
+// ragdoll fill in their own files as they land.
 #include <cstdint>
 #include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "engine/anim/animator.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
@@ -27,6 +31,7 @@ class AnimatorController;
 class CapsuleCollider;
 class GameObject;
 class HUD;
+class PlayerWeapon;
 class Rigidbody;
 class SoundManager;
 class TouchStick;
@@ -139,12 +144,36 @@ class HeroCtrl : public Behaviour {
   // A blow from a hit zone, already halved (hero_damage.cpp).
   void GotHit(int hittingAmount);
 
+  // Weapons (hero_weapons.cpp, hero_combat.cpp).
+  void NextWeapon();
+  Routine DrawHolster(float sec, Ref<GameObject> on, Ref<GameObject> off);
+  // Puts the drawn weapon away, keeping weaponState (climbing, swimming, ragdoll).
+  Routine JustHolster();
+  Routine showNextWeapon(float delay);
+  Routine HideArrow();
+  Routine showSurrikenThrow();
+
+  // Ground moves (hero_walls.cpp).
+  void WallGround();
+  void WallRun();
+  Routine NavControllerInJump();
+  Routine WallRunCoolDown(float sec);
+
+  // Clip events switch the hero's hit zones by PlayerWeapon kind (0..3 limbs, 6 sword).
+  void HitZoneOn(int kind);
+  void HitZoneOff(int kind);
+  // One of his hit zones touches another collider (relayed by HeroHitZone).
+  void OnHitZoneTouch(PlayerWeapon& zone, Collider& other);
+
   // The flags the last physics step sampled (tests, automation).
   const HeroInput& input() const { return in; }
   BaseState GetBaseState() const { return baseState; }
   SoundManager* soundManager() const;
   Vec3 startPosition() const { return startingPosition; }
   const std::vector<Ref<Transform>>& boneList() const { return bones; }
+  const AnimatorStateInfo& stateInfo() const { return st; }
+  // The ragdoll was asked for (its start comes with the damage work).
+  bool ragdollRequested() const { return ragdollAsked; }
 
   // Registry access to one member of a scene-set record (animCtrl, weapons):
   // the registry has no nested records, so each member is a flat field.
@@ -189,6 +218,39 @@ class HeroCtrl : public Behaviour {
   void SetWeaponStatus();
   Routine RealiveDone();
 
+  // Pieces of the Base and Combat steps.
+  bool DrawNextWeapon();  // false: the cycle ended unarmed
+  void ThrowSurriken();
+  bool ClimbSearch();
+  void StartRagdoll();
+  void StartJump(bool launch);
+  void KeepVerticalVelocity();
+  void WalkToggle(bool walking);
+  void UnarmedAttacks();
+  void CombatAttacks();
+  void LandingTimerGrounded(float dt);
+  void LandingTimerAirborne(float dt);
+  void ClearWallRunOnGround();
+  void ApplyWeaponVisibility(WeaponState selected);
+  // The Combat step's holster: put the weapon away and go on with the cycle shortly after.
+  void PutAwayForNextWeapon();
+  void SpawnAt(const Ref<GameObject>& original, const Ref<GameObject>& at);
+  void SetSwordCollider(bool on);
+  GameObject* Scabbard() const;
+  void PlaySound(int id);
+  void SetBool(const char* name, bool value);
+
+  // Hit zones (hero_contacts.cpp).
+  struct HitZoneSlot {
+    Ref<PlayerWeapon> zone;
+    Ref<Collider> collider;
+    int kind = 0;
+  };
+  void GatherHitZone(GameObject* go);
+  void SetHitZones(int kind, bool on);
+  bool Attacking() const;
+  void TrackSwing();
+
   Ref<Animator> anim;
   Ref<CapsuleCollider> capsule;
   Ref<Rigidbody> body;
@@ -201,6 +263,7 @@ class HeroCtrl : public Behaviour {
   bool grounded = false;
   RaycastHit groundHit;
   HeroInput in;
+  bool pressesStale = false;  // a panel was up: presses made under it must not act
   int64_t camRequestFrame = -1;  // the frame whose physics steps the camera request gathers
   Vec3 startingPosition{0.0f};
 
@@ -209,9 +272,24 @@ class HeroCtrl : public Behaviour {
   bool isSurrikenThrow = false, isArrowReleased = false;
   bool isGotHit = false;
   float groundTime = 0.0f;
+  AnimatorStateInfo st;  // layer 0 as sampled by the last Base or Combat step
+  bool jumpOffNext = false;  // set by the climbing code: a jump off a wall with the stick deflected
+  bool ragdollAsked = false;
+  bool weaponChangePending = false;  // between a put-away and the next draw
+  WaitForSeconds jumpDelay{kJumpDelay};
+
+  // The hero's own hit zones and the targets struck in the current swing.
+  std::vector<HitZoneSlot> hitZones;
+  bool limbZonesOn = false;
+  static constexpr int kMaxStruck = 8;
+  Ref<GameObject> struck[kMaxStruck];
+  int struckCount = 0;
+  int swingHash = 0;
+  int swingPass = 0;
   float cacheDist = 3.0f;
   float distY = 0.0f, curAngle = 0.0f;
   static constexpr float kJumpDelay = 1.2f;
+  static constexpr int kJumpSound = 10;
   static constexpr float kGotHitDelay = 2.0f;
 };
 

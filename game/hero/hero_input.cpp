@@ -28,6 +28,15 @@ void HeroCtrl::SampleInput() {
   if (camRequestFrame != Time::frameCount) in.changeCamState = false;
   camRequestFrame = Time::frameCount;
   in.changeCamState = in.changeCamState || Input::GetButtonDown("CamControl");
+  // The first step after a panel: a press latched under it (the pad's A that
+  // dismissed the objective also raises "Jump") must not act in play.
+  if (pressesStale) {
+    pressesStale = false;
+    HeroInput held;
+    held.doAtk1 = in.doAtk1;
+    held.doAtk2 = in.doAtk2;
+    in = held;
+  }
 }
 
 }  // namespace kage

@@ -1,0 +1,124 @@
+// The Combat step: on foot with a weapon drawn. Sword slashes, bow shots with
+// their arrow release, and the shuriken throw of the Base step.
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "game/hero/hero_ctrl.h"
+#include "game/hero/hero_models.h"
+
+namespace kage {
+namespace {
+
+constexpr int kSwordHit1Sound = 2;
+constexpr int kSwordHit2Sound = 3;
+constexpr int kThrowSound = 7;
+constexpr int kArrowReleaseSound = 8;  // the sound manager starts it 1 s late, with the arrow
+constexpr float kSlashRelease = 0.4f;  // a slash ends here unless its button is held
+constexpr float kNockArrow = 0.2f;     // from the fire press until the arrow shows on the bow
+constexpr float kLooseArrow = 0.8f;    // then until it flies
+constexpr float kThrowSpawn = 0.3f;    // from the throw until the shuriken leaves the hand
+constexpr float kThrowRecover = 0.3f;  // then until the next throw
+
+}  // namespace
+
+void HeroCtrl::_Combat() {
+  if (in.doCombat && canDrawHolster && !weaponChangePending) PutAwayForNextWeapon();
+
+  st = anim->GetCurrentAnimatorStateInfo(0);
+  const float dt = Time::fixedDeltaTime;
+  if (grounded) {
+    // Armed, the jump needs no canJump and launches from any state but a jump or landing.
+    if (in.doJumpDown && !st.IsTag("Jump") && !st.IsTag("Land")) StartJump(true);
+    KeepVerticalVelocity();
+    if (canRotate) TurnByMouseX(dt);
+    CombatAttacks();
+    if (in.doWalk) WalkToggle(st.IsTag("WalkTree"));
+    WallGround();
+    LandingTimerGrounded(dt);
+  } else {
+    LandingTimerAirborne(dt);
+    if (canRotate) TurnByMouseX(dt);
+    WallRun();
+  }
+
+  if (anim->IsInTransition(0)) return;
+  if (st.IsTag("Jump") || st.IsTag("LedgeJump")) SetBool("Jump", false);
+  // Holding fire keeps the bow drawn.
+  if (st.IsTag("Shoot") && !in.doAtk1) SetBool("Attack1", false);
+  // Holding a button chains its slashes; the last of each combo ends it.
+  const bool pastRelease = st.normalizedTime > kSlashRelease;
+  if (((st.IsName("SwordCombo_L.slash1") || st.IsName("SwordCombo_L.slash2")) && pastRelease && !in.doAtk1) ||
+      st.IsName("SwordCombo_L.slash2.5"))
+    SetBool("Attack1", false);
+  if (((st.IsName("SwordCombo_R.slash3") || st.IsName("SwordCombo_R.slash4")) && pastRelease && !in.doAtk2) ||
+      st.IsName("SwordCombo_R.slash5"))
+    SetBool("Attack2", false);
+  ClearWallRunOnGround();
+}
+
+void HeroCtrl::CombatAttacks() {
+  if (in.doAtk1Down && !st.IsTag("Attack1")) {
+    SetBool("Attack1", true);
+    SetBool("Walking", false);
+    if (weaponState == WeaponState::Sword) {
+      PlaySound(kSwordHit1Sound);
+    } else if (weaponState == WeaponState::Bow) {
+      if (maxArrowContains <= 0) {
+        // No arrows: no shot at all.
+        in.doAtk1Down = false;
+        SetBool("Attack1", false);
+        SetBool("Walking", false);
+      } else if (!isArrowReleased) {
+        PlaySound(kArrowReleaseSound);
+        isArrowReleased = true;
+        StartCoroutine(HideArrow());
+      }
+    }
+  } else if (in.doAtk2Down && !st.IsTag("Attack2")) {
+    SetBool("Attack2", true);
+    SetBool("Walking", false);
+    if (weaponState == WeaponState::Sword) PlaySound(kSwordHit2Sound);
+  }
+}
+
+Routine HeroCtrl::HideArrow() {
+  co_await WaitForSeconds{kNockArrow};
+  SetModelVisible(weapons.bow_Arrow.Get(), true);
+  co_await WaitForSeconds{kLooseArrow};
+  --maxArrowContains;
+  SetModelVisible(weapons.bow_Arrow.Get(), false);
+  SpawnAt(Arrow, ArrowPosition);
+  isArrowReleased = false;
+}
+
+void HeroCtrl::ThrowSurriken() {
+  if (maxSurrikenContains < 1) {
+    isSurrikenThrow = false;
+    in.doThrow = false;
+    SetBool("Throw", false);
+    return;
+  }
+  isSurrikenThrow = true;
+  --maxSurrikenContains;
+  SetBool("Throw", true);
+  PlaySound(kThrowSound);
+  StartCoroutine(showSurrikenThrow());
+}
+
+Routine HeroCtrl::showSurrikenThrow() {
+  co_await WaitForSeconds{kThrowSpawn};
+  SpawnAt(weapons.surrikens, surrikenHandPosition);
+  co_await WaitForSeconds{kThrowRecover};
+  isSurrikenThrow = false;
+}
+
+// A projectile leaves from its spawn point, facing the way it does.
+void HeroCtrl::SpawnAt(const Ref<GameObject>& original, const Ref<GameObject>& at) {
+  const GameObject* o = original.Get();
+  const GameObject* point = at.Get();
+  if (!o || !point) return;
+  Instantiate(*o, point->transform()->position(), point->transform()->rotation());
+}
+
+}  // namespace kage
