@@ -75,7 +75,9 @@ void HeroCtrl::CombatAttacks() {
         StartCoroutine(HideArrow());
       }
     }
-  } else if (in.doAtk2Down && !st.IsTag("Attack2")) {
+  } else if (in.doAtk2Down && !st.IsTag("Attack2") && weaponState == WeaponState::Sword) {
+    // Only the sword has a second attack: set with the bow, nothing would
+    // clear it and the next weapon would strike on its own.
     SetBool("Attack2", true);
     SetBool("Walking", false);
     if (weaponState == WeaponState::Sword) PlaySound(kSwordHit2Sound);

@@ -171,6 +171,8 @@ TEST(HeroWeapons, BowShotsUseOneArrowEach) {
         EXPECT_TRUE(ArmedHero::Shown(t.nockedArrow));  // nocked 0.2 s after the press
       }
     }
+    t.rig.Tap("Kick");  // the bow has no second attack
+    EXPECT_FALSE(t.rig.anim->GetBool("Attack2"));
     t.rig.Seconds(1.0);
     EXPECT_EQ(ArmedHero::Copies("TestArrow"), c.flown);
     EXPECT_EQ(hero->maxArrowContains, c.left);
