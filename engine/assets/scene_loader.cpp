@@ -91,12 +91,13 @@ class Builder {
 
   void ApplyObjectKeys(const json& node, GameObject& obj, const std::string& path, bool isInstance) {
     static const char* kKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
-                                  "components", "children", "template", "overrides"};
+                                  "components", "children", "template", "overrides", "attach"};
     for (auto it = node.begin(); it != node.end(); ++it) {
       bool known = false;
       for (const char* k : kKeys) known = known || it.key() == k;
       if (!known) Fail(path, it.key(), "unknown key");
-      if (!isInstance && it.key() == "overrides") Fail(path, it.key(), "only template instances take overrides");
+      if (!isInstance && (it.key() == "overrides" || it.key() == "attach"))
+        Fail(path, it.key(), "only template instances take " + it.key());
     }
     if (auto it = node.find("tag"); it != node.end()) {
       if (!it->is_string()) Fail(path, "tag", "expected a string");
@@ -217,6 +218,17 @@ class Builder {
     const std::string path = parentPath + "/" + obj->name;
     ApplyObjectKeys(node, *obj, path, /*isInstance=*/true);
     BuildContents(node, *obj, path);
+    // "attach": {"Child/Path": [objects]}: new objects below a child of the
+    // template (a sword in a figure's hand), before overrides so they can reach them.
+    if (auto it = node.find("attach"); it != node.end()) {
+      if (!it->is_object()) Fail(path, "attach", "expected an object");
+      for (auto a = it->begin(); a != it->end(); ++a) {
+        Transform* t = obj->transform()->Find(a.key());
+        if (a.key().empty() || !t) Fail(path, "attach." + a.key(), "no child \"" + a.key() + "\"");
+        if (!a->is_array()) Fail(path, "attach." + a.key(), "expected a list");
+        for (const auto& c : *a) BuildObject(c, t, path + "/" + a.key());
+      }
+    }
     // "overrides": {"Child/Path#Type": {fields}, "#Type": {fields on the instance root}}
     if (auto it = node.find("overrides"); it != node.end()) {
       if (!it->is_object()) Fail(path, "overrides", "expected an object");
