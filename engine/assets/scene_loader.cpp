@@ -152,8 +152,29 @@ class Builder {
         continue;
       }
       std::string err;
+      // A template given to an object reference refers to the template's root:
+      // what game code copies with Instantiate (arrows, effects).
+      if (f->typeName == "reference" && IsTemplateValue(*it)) {
+        if (!f->set(&comp, Value::ObjectRef(LoadTemplate((*it)["template"].get<std::string>(), path, label)), err))
+          Fail(path, label, err);
+        continue;
+      }
       if (!f->set(&comp, Convert(*it, path, label, false), err)) Fail(path, label, err);
     }
+  }
+
+  static bool IsTemplateValue(const json& v) {
+    if (!v.is_object() || v.size() != 1) return false;
+    auto it = v.find("template");
+    return it != v.end() && it->is_string();
+  }
+
+  GameObject* LoadTemplate(const std::string& tpath, const std::string& path, const std::string& field) {
+    std::string err;
+    auto tmpl = Assets::Load<Template>(tpath, &err);
+    if (!tmpl) Fail(path, field, err);
+    templates_.push_back(tmpl);
+    return tmpl->root();
   }
 
   Value Convert(const json& v, const std::string& path, const std::string& field, bool resolveRefs) {
@@ -205,12 +226,7 @@ class Builder {
   GameObject* BuildInstance(const json& node, Transform* parent, const std::string& parentPath) {
     std::string where = parentPath + "/?";
     if (!node["template"].is_string()) Fail(where, "template", "expected a template path");
-    std::string tpath = node["template"].get<std::string>();
-    std::string err;
-    auto tmpl = Assets::Load<Template>(tpath, &err);
-    if (!tmpl) Fail(where, "template", err);
-    templates_.push_back(tmpl);
-    GameObject* obj = CloneTree(*tmpl->root(), scene_, parent);
+    GameObject* obj = CloneTree(*LoadTemplate(node["template"].get<std::string>(), where, "template"), scene_, parent);
     if (auto it = node.find("name"); it != node.end()) {
       if (!it->is_string()) Fail(where, "name", "expected a string");
       obj->name = it->get<std::string>();

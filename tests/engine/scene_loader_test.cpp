@@ -174,6 +174,14 @@ TEST(SceneLoader, SceneInstanceOverridesTemplateFields) {
   EXPECT_EQ(moth->GetComponent<LoaderProbe>()->count, 2);
   EXPECT_EQ(moth->GetComponent<LoaderProbe>()->label, "late");
   EXPECT_EQ(scene->FindByPath("/Post3")->GetComponent<LoaderProbe>()->target.Get(), moth);
+  // A template given to an object reference is the template's root, ready to copy.
+  scene = Load(R"({"objects": [{"name": "Bow", "components": [{"type": "LoaderProbe", "target": {"template": "templates/post.json"}}]}]})",
+               error);
+  ASSERT_TRUE(scene) << error;
+  GameObject* prototype = scene->FindByPath("/Bow")->GetComponent<LoaderProbe>()->target.Get();
+  ASSERT_TRUE(prototype);
+  EXPECT_EQ(prototype, Assets::Load<Template>("templates/post.json")->root());
+  EXPECT_EQ(scene->FindByPath("/Post"), nullptr);  // referred to, not built into the scene
   struct Bad {
     const char* text;
     const char* expected;
@@ -182,7 +190,9 @@ TEST(SceneLoader, SceneInstanceOverridesTemplateFields) {
                            "/Post: attach.Wick: no child \"Wick\""},
                        Bad{R"({"objects": [{"template": "templates/post.json", "attach": {"Lamp": {}}}]})",
                            "attach.Lamp: expected a list"},
-                       Bad{R"({"objects": [{"name": "A", "attach": {}}]})", "/A: attach: only template instances take attach"}}) {
+                       Bad{R"({"objects": [{"name": "A", "attach": {}}]})", "/A: attach: only template instances take attach"},
+                       Bad{R"({"objects": [{"name": "A", "components": [{"type": "LoaderProbe", "target": {"template": "templates/none.json"}}]}]})",
+                           "/A: LoaderProbe.target: "}}) {
     EXPECT_FALSE(Load(b.text, error)) << b.text;
     EXPECT_NE(error.find(b.expected), std::string::npos) << "got: " << error;
   }
