@@ -144,22 +144,26 @@ void BM_PhysicsStepEngineVsRaw(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStepEngineVsRaw)->Unit(benchmark::kMicrosecond);
 
+// A world over the shipped assets with a square floor of the given side.
+void BuildFloorWorld(std::unique_ptr<World>& world, std::unique_ptr<PhysicsSystem>& physics, float side) {
+  Log::SetQuiet(true);
+  Time::Reset();
+  Assets::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path() / "assets");
+  world = std::make_unique<World>();
+  physics = std::make_unique<PhysicsSystem>(*world);
+  GameObject* floor = world->sceneManager().activeScene()->CreateObject("Floor");
+  floor->transform()->SetPosition(Vec3(0, -0.5f, 0));
+  floor->AddComponent<BoxCollider>()->size = Vec3(side, 1, side);
+  world->ActivateObjects({floor});
+}
+
 // A floor and one mannequin from the real template.
 class RagdollScene {
  public:
   static constexpr int kDropSteps = 75;  // 1.5 s: the fall, the tumble and most of the settling
 
   bool Build() {
-    Log::SetQuiet(true);
-    Time::Reset();
-    Assets::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path() / "assets");
-    world_ = std::make_unique<World>();
-    physics_ = std::make_unique<PhysicsSystem>(*world_);
-    Scene* scene = world_->sceneManager().activeScene();
-    GameObject* floor = scene->CreateObject("Floor");
-    floor->transform()->SetPosition(Vec3(0, -0.5f, 0));
-    floor->AddComponent<BoxCollider>()->size = Vec3(40, 1, 40);
-    world_->ActivateObjects({floor});
+    BuildFloorWorld(world_, physics_, 40.0f);
     auto tmpl = Assets::Load<Template>("templates/mannequin.json");
     if (!tmpl) return false;
     figure_ = Instantiate(*tmpl, Vec3(0.0f), Quat(1, 0, 0, 0));
@@ -230,17 +234,8 @@ class VolleyScene {
   }
 
   bool Build() {
-    Log::SetQuiet(true);
-    Time::Reset();
-    Assets::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path() / "assets");
-    world_ = std::make_unique<World>();
-    physics_ = std::make_unique<PhysicsSystem>(*world_);
+    BuildFloorWorld(world_, physics_, 400.0f);
     world_->AddSystem(physics_.get());
-    Scene* scene = world_->sceneManager().activeScene();
-    GameObject* floor = scene->CreateObject("Floor");
-    floor->transform()->SetPosition(Vec3(0, -0.5f, 0));
-    floor->AddComponent<BoxCollider>()->size = Vec3(400, 1, 400);
-    world_->ActivateObjects({floor});
     auto arrow = Assets::Load<Template>("templates/weapons/arrow.json");
     auto surriken = Assets::Load<Template>("templates/weapons/surriken.json");
     if (!arrow || !surriken) return false;
