@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/assets/scene_loader.h"
 #include "engine/core/game_object.h"
+#include "engine/core/ref.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
 #include "engine/physics/box_collider.h"
@@ -79,6 +81,38 @@ TEST_F(TrainingYardTest, EveryStationIsInPlaceAndPlayStartsAtOnce) {
   }
   EXPECT_EQ(At("/TrainingYard/BalanceBeam/Beam")->layer, 9);
   for (const LogLine& l : world.TakeLog()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
+}
+
+// Shots from the hero's own spawn points clear his body and fell the melee
+// dummies ahead of the start: the arrow the left one, a pair of shurikens the right.
+TEST_F(TrainingYardTest, ShotsFromTheHerosSpawnPointsFellTheDummiesAhead) {
+  HeroCtrl* hero = At("/Ninja")->GetComponent<HeroCtrl>();
+  struct Shot {
+    const char* target;
+    GameObject* prototype;
+    GameObject* spawn;
+    int count;
+  };
+  for (const Shot& s : {Shot{"MeleeLeft", hero->Arrow.Get(), hero->ArrowPosition.Get(), 1},
+                        Shot{"MeleeRight", hero->weapons.surrikens.Get(), hero->surrikenHandPosition.Get(), 2}}) {
+    SCOPED_TRACE(s.target);
+    auto* target = At(std::string("/TrainingYard/Targets/StrawTarget_") + s.target)->GetComponent<StrawTarget>();
+    for (int i = 0; i < s.count; ++i) {
+      // Turn the hero until the spawn point's line of flight passes through the
+      // dummy (the spawn point turns with him).
+      for (int k = 0; k < 3; ++k) {
+        const Vec3 from = s.spawn->transform()->position();
+        const Vec3 to = target->transform()->position();
+        hero->transform()->SetRotation(math::Euler(0.0f, glm::degrees(std::atan2(to.x - from.x, to.z - from.z)), 0.0f));
+      }
+      world.Step();
+      const Vec3 spawnPoint = s.spawn->transform()->position();
+      Ref<GameObject> shot(Instantiate(*s.prototype, spawnPoint, s.spawn->transform()->rotation()));
+      for (int f = 0; f < 90 && shot; ++f) world.Step();
+      EXPECT_FALSE(shot) << "shot " << i << " never struck";
+    }
+    EXPECT_TRUE(target->isDown());
+  }
 }
 
 }  // namespace
