@@ -12,6 +12,7 @@ namespace kage {
 DestoryWeapon::DestoryWeapon() { SetHooks(kHookFixedUpdate); }
 
 void DestoryWeapon::Start() {
+  body = GetComponent<Rigidbody>();
   isReleased = false;
   StartCoroutine(SetWeaponRelease());
   if (isSurriken) {
@@ -25,7 +26,7 @@ void DestoryWeapon::Start() {
 
 void DestoryWeapon::FixedUpdate() {
   if (isCollide) return;
-  if (auto* rb = GetComponent<Rigidbody>()) rb->AddRelativeForce(moveDirection * kDriveForce, ForceMode::Force);
+  if (Rigidbody* rb = body.Get()) rb->AddRelativeForce(moveDirection * kDriveForce, ForceMode::Force);
 }
 
 void DestoryWeapon::OnCollisionEnter(const Collision& collision) {

@@ -4,10 +4,13 @@
 // travelling view for a moment, and removes itself when its lifetime is over.
 // Guards and straw targets that take its blow remove it earlier.
 #include "engine/core/behaviour.h"
+#include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/math/math.h"
 
 namespace kage {
+
+class Rigidbody;
 
 class DestoryWeapon : public Behaviour {
  public:
@@ -31,6 +34,8 @@ class DestoryWeapon : public Behaviour {
   Routine SetWeaponRelease();
   Routine showInnerCamera();
   Routine DestoryWeaponOnTimeComplete();
+
+  Ref<Rigidbody> body;
 };
 
 }  // namespace kage
