@@ -1,7 +1,8 @@
 // Physics: one fixed step of a busy level, 50 capsule characters walking by
 // root motion among 200 static boxes, through the engine and as a plain Bullet
 // step of the same world. The engine-versus-raw ratio is the budget to watch.
-// Also the step with one mannequin ragdoll: dormant, falling, and at rest.
+// Also the step with one mannequin ragdoll: dormant, falling, and at rest, and
+// a frame of one step with arrows and shurikens in flight.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,6 +26,7 @@
 #include "engine/physics/physics_system.h"
 #include "engine/physics/reference_world.h"
 #include "engine/physics/rigidbody.h"
+#include "game/weapons/projectile.h"
 
 namespace kage {
 namespace {
@@ -142,22 +144,26 @@ void BM_PhysicsStepEngineVsRaw(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStepEngineVsRaw)->Unit(benchmark::kMicrosecond);
 
+// A world over the shipped assets with a square floor of the given side.
+void BuildFloorWorld(std::unique_ptr<World>& world, std::unique_ptr<PhysicsSystem>& physics, float side) {
+  Log::SetQuiet(true);
+  Time::Reset();
+  Assets::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path() / "assets");
+  world = std::make_unique<World>();
+  physics = std::make_unique<PhysicsSystem>(*world);
+  GameObject* floor = world->sceneManager().activeScene()->CreateObject("Floor");
+  floor->transform()->SetPosition(Vec3(0, -0.5f, 0));
+  floor->AddComponent<BoxCollider>()->size = Vec3(side, 1, side);
+  world->ActivateObjects({floor});
+}
+
 // A floor and one mannequin from the real template.
 class RagdollScene {
  public:
   static constexpr int kDropSteps = 75;  // 1.5 s: the fall, the tumble and most of the settling
 
   bool Build() {
-    Log::SetQuiet(true);
-    Time::Reset();
-    Assets::SetRoot(std::filesystem::path(__FILE__).parent_path().parent_path() / "assets");
-    world_ = std::make_unique<World>();
-    physics_ = std::make_unique<PhysicsSystem>(*world_);
-    Scene* scene = world_->sceneManager().activeScene();
-    GameObject* floor = scene->CreateObject("Floor");
-    floor->transform()->SetPosition(Vec3(0, -0.5f, 0));
-    floor->AddComponent<BoxCollider>()->size = Vec3(40, 1, 40);
-    world_->ActivateObjects({floor});
+    BuildFloorWorld(world_, physics_, 40.0f);
     auto tmpl = Assets::Load<Template>("templates/mannequin.json");
     if (!tmpl) return false;
     figure_ = Instantiate(*tmpl, Vec3(0.0f), Quat(1, 0, 0, 0));
@@ -213,6 +219,89 @@ void BM_PhysicsStepRagdoll(benchmark::State& state) {
   state.counters["constraints"] = static_cast<double>(scene.physics().ConstraintCount());
 }
 BENCHMARK(BM_PhysicsStepRagdoll)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// A ground plane and kVolleys arrows and as many shurikens from the real
+// templates, each driven by its DestoryWeapon through the world's own frame
+// (FixedUpdate, then the physics step). Every kRelaunchSteps the whole volley
+// is put back on its line, undriven ones driven again, so most are in flight.
+class VolleyScene {
+ public:
+  static constexpr int kVolleys = 30;
+  static constexpr int kRelaunchSteps = 40;  // 0.8 s: most are still in the air
+
+  ~VolleyScene() {
+    if (world_) world_->RemoveSystem(physics_.get());
+  }
+
+  bool Build() {
+    BuildFloorWorld(world_, physics_, 400.0f);
+    world_->AddSystem(physics_.get());
+    auto arrow = Assets::Load<Template>("templates/weapons/arrow.json");
+    auto surriken = Assets::Load<Template>("templates/weapons/surriken.json");
+    if (!arrow || !surriken) return false;
+    for (int i = 0; i < kVolleys; ++i) {
+      Spawn(*arrow, Vec3(-30.0f + 2.0f * static_cast<float>(i), 1.5f, 0.0f), math::Euler(-6.0f, 0.0f, 0.0f));
+      // A shuriken flies along its -X: turned so that points down the same line.
+      Spawn(*surriken, Vec3(-29.0f + 2.0f * static_cast<float>(i), 1.2f, 0.0f), math::Euler(0.0f, 90.0f, 6.0f));
+    }
+    Frame();  // Start: each sets its drive direction
+    return true;
+  }
+
+  void Frame() {
+    if (step_ > 0 && step_ % kRelaunchSteps == 0) Relaunch();
+    world_->Frame(kStep);
+    ++step_;
+  }
+
+  int Driven() const {
+    int n = 0;
+    for (const Flight& f : flights_) n += !f.weapon->isCollide;
+    return n;
+  }
+
+ private:
+  struct Flight {
+    Rigidbody* body;
+    DestoryWeapon* weapon;
+    Vec3 position;
+    Quat rotation;
+  };
+
+  void Spawn(const Template& t, const Vec3& p, const Quat& q) {
+    GameObject* go = Instantiate(t, p, q);
+    auto* weapon = go->GetComponent<DestoryWeapon>();
+    weapon->DestroyTime = 1e9f;  // the bench keeps them
+    flights_.push_back({go->GetComponent<Rigidbody>(), weapon, p, q});
+  }
+
+  void Relaunch() {
+    for (Flight& f : flights_) {
+      f.body->SetPosition(f.position);
+      f.body->SetRotation(f.rotation);
+      f.body->SetVelocity(Vec3(0.0f));
+      f.body->SetAngularVelocity(Vec3(0.0f));
+      f.weapon->isCollide = false;
+    }
+  }
+
+  std::unique_ptr<World> world_;
+  std::unique_ptr<PhysicsSystem> physics_;
+  std::vector<Flight> flights_;
+  int step_ = 0;
+};
+
+void BM_PhysicsStepProjectiles(benchmark::State& state) {
+  VolleyScene scene;
+  if (!scene.Build()) return state.SkipWithError("the projectile templates did not load");
+  int driven = 0;
+  for (auto _ : state) {
+    scene.Frame();
+    driven += scene.Driven();
+  }
+  state.counters["driven"] = static_cast<double>(driven) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PhysicsStepProjectiles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kage

@@ -32,9 +32,13 @@ void Mannequin::ApplyColors() {
 }
 
 std::vector<Rigidbody*> Mannequin::RagdollBodies() const {
+  // The bones' own bodies only: things carried on a bone (a sword, a hit zone)
+  // may have a body of their own that must not fall away from the hand.
   std::vector<Rigidbody*> out;
-  for (Transform* child : transform()->children())
-    for (Rigidbody* rb : child->gameObject()->GetComponentsInChildren<Rigidbody>(true)) out.push_back(rb);
+  for (int b = 0; b < kHumanBoneCount; ++b)
+    if (Transform* t = BoneBinding::FindBelow(transform(), HumanBoneName(static_cast<HumanBodyBones>(b))))
+      if (t != transform())
+        if (Rigidbody* rb = t->gameObject()->GetComponent<Rigidbody>()) out.push_back(rb);
   return out;
 }
 

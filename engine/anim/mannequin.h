@@ -33,7 +33,8 @@ class Mannequin : public Behaviour {
   // Off: bodies kinematic, bodies and colliders switched off.
   void SetRagdollActive(bool active);
   bool ragdollActive() const { return ragdollActive_; }
-  // Bodies on the bones below this object (not one on the object itself).
+  // Bodies on the bones below this object (not one on the object itself, nor
+  // one on an object carried by a bone).
   std::vector<Rigidbody*> RagdollBodies() const;
 
  private:

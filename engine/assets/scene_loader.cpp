@@ -91,12 +91,13 @@ class Builder {
 
   void ApplyObjectKeys(const json& node, GameObject& obj, const std::string& path, bool isInstance) {
     static const char* kKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
-                                  "components", "children", "template", "overrides"};
+                                  "components", "children", "template", "overrides", "attach"};
     for (auto it = node.begin(); it != node.end(); ++it) {
       bool known = false;
       for (const char* k : kKeys) known = known || it.key() == k;
       if (!known) Fail(path, it.key(), "unknown key");
-      if (!isInstance && it.key() == "overrides") Fail(path, it.key(), "only template instances take overrides");
+      if (!isInstance && (it.key() == "overrides" || it.key() == "attach"))
+        Fail(path, it.key(), "only template instances take " + it.key());
     }
     if (auto it = node.find("tag"); it != node.end()) {
       if (!it->is_string()) Fail(path, "tag", "expected a string");
@@ -151,8 +152,29 @@ class Builder {
         continue;
       }
       std::string err;
+      // A template given to an object reference refers to the template's root:
+      // what game code copies with Instantiate (arrows, effects).
+      if (f->typeName == "reference" && IsTemplateValue(*it)) {
+        if (!f->set(&comp, Value::ObjectRef(LoadTemplate((*it)["template"].get<std::string>(), path, label)), err))
+          Fail(path, label, err);
+        continue;
+      }
       if (!f->set(&comp, Convert(*it, path, label, false), err)) Fail(path, label, err);
     }
+  }
+
+  static bool IsTemplateValue(const json& v) {
+    if (!v.is_object() || v.size() != 1) return false;
+    auto it = v.find("template");
+    return it != v.end() && it->is_string();
+  }
+
+  GameObject* LoadTemplate(const std::string& tpath, const std::string& path, const std::string& field) {
+    std::string err;
+    auto tmpl = Assets::Load<Template>(tpath, &err);
+    if (!tmpl) Fail(path, field, err);
+    templates_.push_back(tmpl);
+    return tmpl->root();
   }
 
   Value Convert(const json& v, const std::string& path, const std::string& field, bool resolveRefs) {
@@ -204,12 +226,7 @@ class Builder {
   GameObject* BuildInstance(const json& node, Transform* parent, const std::string& parentPath) {
     std::string where = parentPath + "/?";
     if (!node["template"].is_string()) Fail(where, "template", "expected a template path");
-    std::string tpath = node["template"].get<std::string>();
-    std::string err;
-    auto tmpl = Assets::Load<Template>(tpath, &err);
-    if (!tmpl) Fail(where, "template", err);
-    templates_.push_back(tmpl);
-    GameObject* obj = CloneTree(*tmpl->root(), scene_, parent);
+    GameObject* obj = CloneTree(*LoadTemplate(node["template"].get<std::string>(), where, "template"), scene_, parent);
     if (auto it = node.find("name"); it != node.end()) {
       if (!it->is_string()) Fail(where, "name", "expected a string");
       obj->name = it->get<std::string>();
@@ -217,6 +234,17 @@ class Builder {
     const std::string path = parentPath + "/" + obj->name;
     ApplyObjectKeys(node, *obj, path, /*isInstance=*/true);
     BuildContents(node, *obj, path);
+    // "attach": {"Child/Path": [objects]}: new objects below a child of the
+    // template (a sword in a figure's hand), before overrides so they can reach them.
+    if (auto it = node.find("attach"); it != node.end()) {
+      if (!it->is_object()) Fail(path, "attach", "expected an object");
+      for (auto a = it->begin(); a != it->end(); ++a) {
+        Transform* t = obj->transform()->Find(a.key());
+        if (a.key().empty() || !t) Fail(path, "attach." + a.key(), "no child \"" + a.key() + "\"");
+        if (!a->is_array()) Fail(path, "attach." + a.key(), "expected a list");
+        for (const auto& c : *a) BuildObject(c, t, path + "/" + a.key());
+      }
+    }
     // "overrides": {"Child/Path#Type": {fields}, "#Type": {fields on the instance root}}
     if (auto it = node.find("overrides"); it != node.end()) {
       if (!it->is_object()) Fail(path, "overrides", "expected an object");

@@ -10,8 +10,9 @@
 
 namespace kage {
 
-// RenderDemo is the engine's showcase (kage --scene RenderDemo); the game never opens it.
-std::vector<std::string> GameBuildList() { return {"Splash", "MainMenu", "Loading", "GamePlay", "RenderDemo"}; }
+// RenderDemo is the engine's showcase (kage --scene RenderDemo) and Training the
+// training yard (kage --scene Training); the game never opens either.
+std::vector<std::string> GameBuildList() { return {"Splash", "MainMenu", "Loading", "GamePlay", "RenderDemo", "Training"}; }
 
 void BootServices() {
   World* w = World::Current();

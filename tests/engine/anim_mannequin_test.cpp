@@ -9,6 +9,8 @@
 #include "engine/assets/assets.h"
 #include "engine/assets/template.h"
 #include "engine/core/type_registry.h"
+#include "engine/core/game_object.h"
+#include "engine/physics/box_collider.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
@@ -124,6 +126,22 @@ TEST_F(MannequinTest, RagdollLiesDormantUntilSwitchedOn) {
     EXPECT_FALSE(rb->IsEnabled());
     for (Collider* c : rb->gameObject()->GetComponents<Collider>()) EXPECT_FALSE(c->IsEnabled());
   }
+}
+
+TEST_F(MannequinTest, ACarriedBodyStaysOutOfTheRagdoll) {
+  GameObject* sword = GameObject::Create("Sword", Bone(HumanBodyBones::RightHand));
+  auto* blade = sword->AddComponent<BoxCollider>();
+  blade->isTrigger = true;
+  auto* rb = sword->AddComponent<Rigidbody>();
+  rb->SetKinematic(true);
+  EXPECT_EQ(mannequin->RagdollBodies().size(), 11u);
+  mannequin->SetRagdollActive(true);
+  world.StepSeconds(0.3);
+  EXPECT_TRUE(rb->isKinematic());
+  EXPECT_TRUE(rb->IsEnabled());
+  EXPECT_TRUE(blade->isTrigger);
+  // Still in the hand as the figure falls.
+  EXPECT_LT(glm::distance(sword->transform()->position(), Bone(HumanBodyBones::RightHand)->position()), 1e-4f);
 }
 
 TEST_F(MannequinTest, HeroLocomotionRunsWalksAndStandsOnItsFeet) {

@@ -161,6 +161,41 @@ TEST(SceneLoader, SceneInstanceOverridesTemplateFields) {
   EXPECT_EQ(lamp->count, 7);
   EXPECT_EQ(lamp->target.Get(), post);
   EXPECT_FLOAT_EQ(post->transform()->position().x, 3.0f);
+
+  // Objects attached below a child of the template, reachable by references and overrides.
+  scene = Load(R"({"objects": [
+      {"template": "templates/post.json", "name": "Post3",
+       "attach": {"Lamp": [{"name": "Moth", "position": [0, 1, 0], "components": [{"type": "LoaderProbe", "count": 2}]}]},
+       "overrides": {"#LoaderProbe": {"target": {"ref": "/Post3/Lamp/Moth"}}, "Lamp/Moth#LoaderProbe": {"label": "late"}}}]})",
+               error);
+  ASSERT_TRUE(scene) << error;
+  GameObject* moth = scene->FindByPath("/Post3/Lamp/Moth");
+  ASSERT_TRUE(moth);
+  EXPECT_EQ(moth->GetComponent<LoaderProbe>()->count, 2);
+  EXPECT_EQ(moth->GetComponent<LoaderProbe>()->label, "late");
+  EXPECT_EQ(scene->FindByPath("/Post3")->GetComponent<LoaderProbe>()->target.Get(), moth);
+  // A template given to an object reference is the template's root, ready to copy.
+  scene = Load(R"({"objects": [{"name": "Bow", "components": [{"type": "LoaderProbe", "target": {"template": "templates/post.json"}}]}]})",
+               error);
+  ASSERT_TRUE(scene) << error;
+  GameObject* prototype = scene->FindByPath("/Bow")->GetComponent<LoaderProbe>()->target.Get();
+  ASSERT_TRUE(prototype);
+  EXPECT_EQ(prototype, Assets::Load<Template>("templates/post.json")->root());
+  EXPECT_EQ(scene->FindByPath("/Post"), nullptr);  // referred to, not built into the scene
+  struct Bad {
+    const char* text;
+    const char* expected;
+  };
+  for (const Bad& b : {Bad{R"({"objects": [{"template": "templates/post.json", "attach": {"Wick": []}}]})",
+                           "/Post: attach.Wick: no child \"Wick\""},
+                       Bad{R"({"objects": [{"template": "templates/post.json", "attach": {"Lamp": {}}}]})",
+                           "attach.Lamp: expected a list"},
+                       Bad{R"({"objects": [{"name": "A", "attach": {}}]})", "/A: attach: only template instances take attach"},
+                       Bad{R"({"objects": [{"name": "A", "components": [{"type": "LoaderProbe", "target": {"template": "templates/none.json"}}]}]})",
+                           "/A: LoaderProbe.target: "}}) {
+    EXPECT_FALSE(Load(b.text, error)) << b.text;
+    EXPECT_NE(error.find(b.expected), std::string::npos) << "got: " << error;
+  }
   Assets::Clear();
   std::filesystem::remove_all(dir);
 }
