@@ -239,13 +239,13 @@ TEST_F(HeroWeaponsTest, AttackButtonsFollowTheWeapon) {
   hud->punchBtn = punch;
   hud->kickBtn = kick;
   hud->selectWeaponBtn = weapon;
-  hud->movesSprites = {"slash", "sword", "arrowshot", "foot", "fist"};  // as the level's display lists them
+  hud->movesSprites = {"slash", "slash2", "arrowshot", "foot", "fist"};  // as the level's display lists them
   hud->weaponSprites = {"fist", "sword", "bow"};
   hud->setPlayerController(hero->gameObject());
   const struct Step {
     const char *punch, *kick, *weapon;
     bool kickShown;
-  } steps[] = {{"slash", "sword", "sword", true}, {"arrowshot", "sword", "bow", false}, {"fist", "foot", "fist", true}};
+  } steps[] = {{"slash", "slash2", "sword", true}, {"arrowshot", "slash2", "bow", false}, {"fist", "foot", "fist", true}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.weapon);
     rig.Tap("SelectWeapon");

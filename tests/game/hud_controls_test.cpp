@@ -47,7 +47,7 @@ TEST_F(HudControlsTest, WeaponLayoutFollowsTheWeaponInHand) {
   };
   const Case cases[] = {
       {"bare hands", {W::None}, 5, 5, 0, true, true, true, false, true, "fist", "foot", "fist"},
-      {"sword", {W::Sword}, 5, 5, 3, true, false, true, false, false, "slash", "sword", "sword"},
+      {"sword", {W::Sword}, 5, 5, 3, true, false, true, false, false, "slash", "slash2", "sword"},
       {"sword then bare hands", {W::Sword, W::None}, 5, 5, 3, true, true, true, false, true, "fist", "foot", "fist"},
       {"bow", {W::Bow}, 5, 5, 0, false, false, true, true, false, "arrowshot", "", "bow"},
       {"bow, level 0, no arrows", {W::Bow}, 0, 5, 0, false, false, false, true, false, "arrowshot", "", "bow"},

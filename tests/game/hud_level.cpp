@@ -76,7 +76,7 @@ HudLevel::HudLevel(bool withHero, HeroSetup setup) {
   hud->mMap = map;
   hud->mapCamBtnSprites = {"map", "map_off"};
   hud->weaponSprites = {"fist", "sword", "bow"};
-  hud->movesSprites = {"slash", "sword", "arrowshot", "foot", "fist"};
+  hud->movesSprites = {"slash", "slash2", "arrowshot", "foot", "fist"};
   world.Step();  // starts everything; the HUD finds the hero
   AudioTrace::Clear();
 }

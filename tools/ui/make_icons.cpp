@@ -171,6 +171,8 @@ std::vector<Icon> Icons() {
       {Box({0.42f, 0.62f}, {0.58f, 0.90f})});
   add("restart", {Arc({0.5f, 0.52f}, 0.32f, 0.09f, -30, 250), Poly({{0.70f, 0.06f}, {0.92f, 0.34f}, {0.58f, 0.38f}})});
   add("slash", {Disc({0.40f, 0.60f}, 0.42f)}, {Disc({0.28f, 0.72f}, 0.42f)});
+  // The second sword attack: the backhand cut, a mirrored crescent.
+  add("slash2", {Disc({0.60f, 0.60f}, 0.42f)}, {Disc({0.72f, 0.72f}, 0.42f)});
   add("arrowshot", {Seg({0.14f, 0.86f}, {0.76f, 0.24f}, 0.03f), Poly({{0.90f, 0.10f}, {0.66f, 0.20f}, {0.80f, 0.34f}}),
                     Poly({{0.14f, 0.86f}, {0.08f, 0.70f}, {0.20f, 0.70f}, {0.30f, 0.70f}}),
                     Poly({{0.14f, 0.86f}, {0.30f, 0.92f}, {0.30f, 0.80f}, {0.30f, 0.70f}})});
