@@ -11,27 +11,15 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
 #include "fixtures/hero_rig.h"
+#include "fixtures/stand_in_targets.h"
 #include "game/hero/hero_ctrl.h"
-#include "game/weapons/hit_targets.h"
 #include "game/weapons/player_weapon.h"
 
 namespace kage {
 namespace {
 
-struct StandInGuard : EnemyHitTarget {
-  int hits = 0, lastPower = 0;
-  bool lastDefend = false;
-  void GotHit(int healthReduce, bool isDefend, bool) override {
-    ++hits;
-    lastPower = healthReduce;
-    lastDefend = isDefend;
-  }
-};
-
-struct StandInCivilian : CivilianHitTarget {
-  int deaths = 0;
-  void showDiedCivilion() override { ++deaths; }
-};
+using test::StandInCivilian;
+using test::StandInGuard;
 
 class HeroContactsTest : public ::testing::Test {
  protected:

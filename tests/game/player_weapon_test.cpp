@@ -4,30 +4,17 @@
 
 #include "engine/core/game_object.h"
 #include "fixtures/game_fixtures.h"
+#include "fixtures/stand_in_targets.h"
 #include "fixtures/test_world.h"
 #include "game/hero/hero_ctrl.h"
 #include "game/session/game_constants.h"
 #include "game/session/hud.h"
-#include "game/weapons/hit_targets.h"
 
 namespace kage {
 namespace {
 
-struct EnemyDummy : EnemyHitTarget {
-  int hits = 0, lastPower = 0;
-  bool lastDefend = false, lastArrow = false;
-  void GotHit(int healthReduce, bool isDefend, bool isArrow) override {
-    ++hits;
-    lastPower = healthReduce;
-    lastDefend = isDefend;
-    lastArrow = isArrow;
-  }
-};
-
-struct CivilianDummy : CivilianHitTarget {
-  int deaths = 0;
-  void showDiedCivilion() override { ++deaths; }
-};
+using EnemyDummy = test::StandInGuard;
+using CivilianDummy = test::StandInCivilian;
 
 class PlayerWeaponTest : public ::testing::Test {
  protected:
