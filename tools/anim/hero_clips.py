@@ -16,6 +16,13 @@ def forward(*steps):
     return [[t, [0, 0, z], 0] for t, z in steps]
 
 
+def travel(*steps):
+    """Root keys rising and moving forward: (t, up, forward) in metres. The body
+    keeps its physics on top (the jump's launch, gravity), so a move that gets
+    over something rises by itself and leaves the coming down to gravity."""
+    return [[t, [0, y, z], 0] for t, y, z in steps]
+
+
 # Unarmed: a right straight to head height, then a left one.
 PUNCH_CHAMBER = {"rightUpperArm": [15, 0, 8], "rightLowerArm": [-125, 0, 0]}
 PUNCH_OUT = merge({"rightUpperArm": [-110, 25, 0], "rightLowerArm": [-4, 0, 0], "rightHand": [0, 0, 0],
@@ -179,24 +186,24 @@ CLIPS = {
                                             (0.42, "stand", VAULT_OVER), (0.65, "stand", merge(crouch(0.72, 10),
                                                                                                ARMS_BACK)),
                                             (0.9, "stand")],
-                    "root": forward((0, 0), (0.22, 0.6), (0.65, 1.7), (0.9, 1.9))},
+                    "root": travel((0, 0, 0), (0.22, 0.6, 0.3), (0.42, 1.0, 0.9), (0.65, 1.0, 1.7), (0.9, 1.0, 1.9))},
     "vault_step": {"length": 0.9, "keys": [(0, "airborne"), (0.2, "stand", STEP_ON),
                                            (0.42, "tuck", {"hips": {"pos": [0, 1.2, 0]}}),
                                            (0.65, "stand", merge(crouch(0.75, 10), ARMS_BACK)), (0.9, "stand")],
-                   "root": forward((0, 0), (0.2, 0.5), (0.65, 1.6), (0.9, 1.8))},
+                   "root": travel((0, 0, 0), (0.2, 0.6, 0.3), (0.42, 1.0, 0.9), (0.65, 1.0, 1.6), (0.9, 1.0, 1.8))},
     "vault_dive": {"length": 1.0, "keys": [(0, "airborne"), (0.25, "stand", DIVE),
                                            (0.5, "tuck", {"hips": {"pos": [0, 0.7, 0], "rot": [140, 0, 0]}}),
                                            (0.75, "stand", merge(crouch(0.72, 10), {"spine": [25, 0, 0]})),
                                            (1.0, "stand")],
-                   "root": forward((0, 0), (0.25, 0.8), (0.5, 1.6), (1.0, 2.1))},
+                   "root": travel((0, 0, 0), (0.25, 0.7, 0.4), (0.5, 1.0, 1.3), (1.0, 1.0, 2.1))},
     "scramble": {"length": 1.1, "keys": [(0, "airborne"), (0.2, "stand", FOOT_ON_WALL), (0.45, "stand", PULL_UP),
                                          (0.75, "stand", KNEE_ON_TOP), (1.1, "stand")],
-                 "root": forward((0, 0), (0.2, 0.2), (0.75, 0.5), (1.1, 0.8))},
+                 "root": travel((0, 0, 0), (0.2, 1.0, 0.1), (0.45, 2.1, 0.2), (0.75, 2.3, 0.7), (1.1, 2.3, 1.0))},
     "scramble_mirror": {"mirror_of": "scramble"},
     "scramble_kick": {"length": 1.1, "keys": [(0, "airborne"), (0.15, "stand", FOOT_ON_WALL),
                                               (0.3, "~stand", FOOT_ON_WALL), (0.55, "stand", PULL_UP),
                                               (0.8, "~stand", KNEE_ON_TOP), (1.1, "stand")],
-                      "root": forward((0, 0), (0.3, 0.2), (0.8, 0.5), (1.1, 0.8))},
+                      "root": travel((0, 0, 0), (0.3, 1.3, 0.1), (0.55, 2.1, 0.2), (0.8, 2.3, 0.7), (1.1, 2.3, 1.0))},
     "wallrun_left": {"length": 0.6, "loop": True,
                      "keys": [(0, "wallrun_stride"), (0.15, "wallrun_pass"), (0.3, "wallrun_stride",
                                                                                 {"leftUpperLeg": [25, 0, 0],
