@@ -1,12 +1,13 @@
 // The training yard through the real binary, played by input only: keys, the
 // stick, look drags. The bot reads the world (transforms, fields) to steer and
-// to check, and never sets state or calls a method. One run walks the path of
-// the yard station by station, as a player would.
+// to check, and never sets state or calls a method. Each test starts at the
+// yard's start and walks to its stations as a player would.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -76,9 +77,11 @@ class TrainingYard : public ::testing::Test {
     return Health(target) == value;
   }
   std::string Where() { return "the hero is at " + bot_->Pose().Describe() + " in state " + State(); }
-  // Walks there and fails the test, saying where he got stuck, if he does not arrive.
-  void WalkTo(double x, double z, double radius) {
-    ASSERT_TRUE(bot_->WalkTo(x, z, radius)) << "walking to (" << x << ", " << z << "): " << Where();
+  // Walks the route; a point he does not reach fails the test, saying where he got stuck.
+  void Walk(std::initializer_list<test::Waypoint> route) {
+    test::Waypoint missed;
+    ASSERT_TRUE(bot_->WalkRoute(route, &missed))
+        << "walking to (" << missed.x << ", " << missed.z << "): " << Where();
   }
   // Turns him on the spot: the view turns, and the faintest push of the stick
   // hands its heading to him. The push spans a physics step (50 Hz under 60 Hz
@@ -98,7 +101,7 @@ class TrainingYard : public ::testing::Test {
   // the vault's probe (0.45 m from his centre to the wall's face at z -7.2).
   // True once a vault state has played; the stick rests afterwards.
   bool RunAndJumpAtTheLowWall() {
-    WalkTo(0.0, -10.0, 0.3);
+    Walk({{0.0, -10.0}});
     bot_->TurnToward(0.0, 0.0);
     bot_->Ask({{"cmd", "stick"}, {"x", 0}, {"y", 1}});
     bool jumped = false, vaulted = false;
@@ -123,15 +126,15 @@ class TrainingYard : public ::testing::Test {
   std::unique_ptr<test::BotSteer> bot_;
 };
 
-TEST_F(TrainingYard, APlayerWorksThroughEveryStation) {
-  ASSERT_EQ(Arrows(), 5);
-  ASSERT_EQ(Shurikens(), 5);
+// The start pickups lie either side of the path: the walks below keep clear
+// of them, so the stock stays at 5 and 5 until the bot wants a pickup.
+constexpr std::initializer_list<test::Waypoint> kToTheLowWall = {{0.0, -15.0}, {0.0, -10.0}};
 
-  // Melee: round the start pickups (the stock stays 5 and 5) to the left dummy.
-  WalkTo(-3.2, -17.5, 0.4);
-  WalkTo(-2.5, -13.8, 0.2);
+TEST_F(TrainingYard, ThePunchComboAndTheSwordBeatADummyDown) {
+  Walk({{-3.2, -17.5, 0.4}, {-2.5, -13.8, 0.2}});
   Face(-2.5, -13.0);
   EXPECT_EQ(Arrows(), 5) << "he brushed a start pickup: " << Where();
+
   // The punch held chains Punch1 into Punch2: two blows of 20.
   bot_->Key("1", "press");
   bool secondPunch = false;
@@ -141,7 +144,7 @@ TEST_F(TrainingYard, APlayerWorksThroughEveryStation) {
   EXPECT_TRUE(secondPunch) << "the held punch never reached PunchCombo.Punch2: " << Where();
   EXPECT_EQ(Health("MeleeLeft"), 60) << "two punches of 20 should land: " << Where();
 
-  // Sword: drawn with C, the held first attack chains the slashes of 50 until the dummy is down.
+  // C draws the sword; the first attack held chains slashes of 50 until the dummy is down.
   Tap("C", 30);
   ExpectArmed(kCombat, kSword, "after C");
   bot_->Key("1", "press");
@@ -151,20 +154,24 @@ TEST_F(TrainingYard, APlayerWorksThroughEveryStation) {
   EXPECT_EQ(bot_->Ask({{"cmd", "get"}, {"path", std::string(kTargets) + "MeleeLeft"}, {"component", "StrawTarget"},
                        {"field", "isDown"}})["value"],
             true);
-  // C again: the sword goes back and 0.65 s later the bow comes out; a third C puts it away.
+  EXPECT_EQ(Health("MeleeRight"), 100) << "a blow went astray";
+
+  // C again: the sword goes back and 0.65 s later the bow comes out; the next C puts it away.
   Tap("C", 60);
   ExpectArmed(kCombat, kBow, "the second C");
   Tap("C", 60);
   ExpectArmed(kBase, kNone, "the third C");
+  EXPECT_EQ(Arrows(), 5) << "no arrow was fired";
+}
 
-  // The low wall: a Space tap within reach of it starts the vault (he cannot
-  // clear it yet; see the disabled test below), then round it.
+TEST_F(TrainingYard, HeVaultsAtTheLowWallAndRunsAlongTheLongWall) {
+  Walk(kToTheLowWall);
+  // Space within reach of the low wall starts the vault (he cannot clear it
+  // yet: see the disabled test below), then he goes round it.
   EXPECT_TRUE(RunAndJumpAtTheLowWall()) << "Space at the low wall did not start a vault: " << Where();
 
-  // The long wall: round the walls and run north beside it, then jump.
-  WalkTo(3.2, -7.8, 0.3);
-  WalkTo(4.43, -4.0, 0.3);
-  WalkTo(4.43, 5.0, 0.25);
+  // North beside the long wall (its face at x 4.75), then a jump at it.
+  Walk({{3.2, -7.8}, {4.43, -4.0}, {4.43, 5.0, 0.25}});
   const double startY = bot_->Pose().y;
   bot_->Ask({{"cmd", "stick"}, {"x", 0}, {"y", 1}});
   bot_->Key("Space", "tap");
@@ -178,23 +185,28 @@ TEST_F(TrainingYard, APlayerWorksThroughEveryStation) {
   bot_->Hold(0, 0, 1);
   EXPECT_TRUE(wallRun) << "no wall run beside the long wall: " << Where();
   EXPECT_GT(top - startY, 1.5) << "he did not rise along the wall: " << Where();
+}
 
-  // The range: between the range pickups to the firing line.
-  WalkTo(0.0, 11.0, 0.4);
-  WalkTo(0.0, 15.6, 0.25);
+TEST_F(TrainingYard, AtTheRangeTheBowAndAShurikenHitAndAPickupRestocks) {
+  // Round the walls' east ends, then between the range pickups to the firing line.
+  Walk(kToTheLowWall);
+  Walk({{3.2, -7.8}, {3.2, 0.0}, {0.0, 11.0, 0.4}, {0.0, 15.6, 0.25}});
   Face(0.0, 21.5);
-  EXPECT_EQ(Arrows(), 5) << "he brushed a range pickup: " << Where();
+  EXPECT_EQ(Arrows(), 5) << "he brushed a pickup: " << Where();
+  EXPECT_EQ(Shurikens(), 5) << "he brushed a pickup: " << Where();
+
+  // The bow is second in the cycle: C draws the sword, C again swaps it for the bow.
   Tap("C", 30);
   ExpectArmed(kCombat, kSword, "C at the range");
   Tap("C", 60);
   ExpectArmed(kCombat, kBow, "C again at the range");
   Face(0.0, 21.5);
   Tap("1", 30);
-  EXPECT_EQ(Arrows(), 5) << "the arrow left before its second";
+  EXPECT_EQ(Arrows(), 5) << "the arrow left before its second was up";
   EXPECT_TRUE(HealthReaches("RangeMiddle", 0, 90)) << "the arrow missed RangeMiddle: " << Where();
   EXPECT_EQ(Arrows(), 4);
 
-  // Bow away: shurikens fly only with no weapon drawn.
+  // Sheathed: shurikens fly only with no weapon drawn.
   Tap("C", 60);
   ExpectArmed(kBase, kNone, "C with the bow drawn");
   Face(4.0, 19.5);
@@ -202,8 +214,8 @@ TEST_F(TrainingYard, APlayerWorksThroughEveryStation) {
   EXPECT_EQ(Shurikens(), 4) << Where();
   EXPECT_TRUE(HealthReaches("RangeRight", 50, 90)) << "the shuriken missed RangeRight: " << Where();
 
-  // The range's arrow pickup.
-  WalkTo(-2.0, 13.0, 0.3);
+  // The range's arrow pickup adds 10.
+  Walk({{-2.0, 13.0}});
   bot_->Step(5);
   EXPECT_EQ(Arrows(), 14) << "the arrow pickup should add 10: " << Where();
   EXPECT_EQ(Shurikens(), 4);
@@ -214,6 +226,7 @@ TEST_F(TrainingYard, APlayerWorksThroughEveryStation) {
 // under it lifts his feet 0.82 m (4 m/s against gravity): the 1.2 m wall stops
 // him at its face. Enable once the vault clears it.
 TEST_F(TrainingYard, DISABLED_TheVaultCarriesHimOverTheLowWall) {
+  Walk(kToTheLowWall);
   ASSERT_TRUE(RunAndJumpAtTheLowWall()) << Where();
   EXPECT_GT(bot_->Pose().z, -6.8) << "still south of the low wall (its far face is at z -6.8): " << Where();
 }
