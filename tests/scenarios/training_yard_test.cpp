@@ -22,8 +22,8 @@ namespace {
 using json = nlohmann::json;
 namespace fs = std::filesystem;
 
-// The bot's frame counts are tuned on optimised builds; a sanitizer's or a
-// debug build's float code may take the same input down another path.
+// The bot's routes and frame counts are tuned frame by frame on the release
+// build; the sanitizer and debug builds are many times slower at it.
 #if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
 constexpr bool kTunedBuild = true;
 #else
@@ -54,11 +54,12 @@ class TrainingYard : public ::testing::Test {
     if (!dataDir_.empty()) fs::remove_all(dataDir_);
   }
 
-  json Hero(const char* field) {
-    return bot_->Ask({{"cmd", "get"}, {"path", "/Ninja"}, {"component", "HeroCtrl"}, {"field", field}})["value"];
+  int Hero(const char* field) {
+    return bot_->Ask({{"cmd", "get"}, {"path", "/Ninja"}, {"component", "HeroCtrl"}, {"field", field}})
+        .value("value", -1);
   }
-  int Arrows() { return Hero("maxArrowContains").get<int>(); }
-  int Shurikens() { return Hero("maxSurrikenContains").get<int>(); }
+  int Arrows() { return Hero("maxArrowContains"); }
+  int Shurikens() { return Hero("maxSurrikenContains"); }
   std::string State() {
     return bot_->Ask({{"cmd", "get"}, {"path", "/Ninja"}, {"component", "Animator"}, {"field", "currentState"}})
         .value("value", "");
@@ -201,12 +202,21 @@ TEST_F(TrainingYard, AtTheRangeTheBowAndAShurikenHitAndAPickupRestocks) {
   Tap("C", 60);
   ExpectArmed(kCombat, kBow, "C again at the range");
   Face(0.0, 21.5);
-  Tap("1", 30);
-  EXPECT_EQ(Arrows(), 5) << "the arrow left before its second was up";
-  EXPECT_TRUE(HealthReaches("RangeMiddle", 0, 90)) << "the arrow missed RangeMiddle: " << Where();
+  // The arrow leaves the bow a second after the press.
+  bot_->Key("1", "tap");
+  int leftAfter = 0;
+  while (Arrows() == 5 && leftAfter < 120) {
+    bot_->Step(1);
+    ++leftAfter;
+  }
   EXPECT_EQ(Arrows(), 4);
+  EXPECT_GE(leftAfter, 57) << "the arrow left early";
+  EXPECT_LE(leftAfter, 66) << "the arrow left late";
+  EXPECT_TRUE(HealthReaches("RangeMiddle", 0, 60)) << "the arrow missed RangeMiddle: " << Where();
 
-  // Sheathed: shurikens fly only with no weapon drawn.
+  // No shuriken with the bow drawn; sheathed, one flies.
+  Tap("G", 40);
+  EXPECT_EQ(Shurikens(), 5) << "a shuriken flew with the bow drawn";
   Tap("C", 60);
   ExpectArmed(kBase, kNone, "C with the bow drawn");
   Face(4.0, 19.5);
