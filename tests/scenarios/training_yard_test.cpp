@@ -35,7 +35,7 @@ constexpr const char* kTargets = "/TrainingYard/Targets/StrawTarget_";
 constexpr int kBase = 0, kCombat = 4;
 constexpr int kNone = 0, kSword = 1, kBow = 2;
 
-class TrainingYard : public ::testing::Test {
+class TrainingYardBot : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!kTunedBuild) GTEST_SKIP() << "the bot plays the yard on the release build only";
@@ -131,7 +131,7 @@ class TrainingYard : public ::testing::Test {
 // of them, so the stock stays at 5 and 5 until the bot wants a pickup.
 constexpr std::initializer_list<test::Waypoint> kToTheLowWall = {{0.0, -15.0}, {0.0, -10.0}};
 
-TEST_F(TrainingYard, ThePunchComboAndTheSwordBeatADummyDown) {
+TEST_F(TrainingYardBot, ThePunchComboAndTheSwordBeatADummyDown) {
   Walk({{-3.2, -17.5, 0.4}, {-2.5, -13.8, 0.2}});
   Face(-2.5, -13.0);
   EXPECT_EQ(Arrows(), 5) << "he brushed a start pickup: " << Where();
@@ -165,7 +165,7 @@ TEST_F(TrainingYard, ThePunchComboAndTheSwordBeatADummyDown) {
   EXPECT_EQ(Arrows(), 5) << "no arrow was fired";
 }
 
-TEST_F(TrainingYard, HeVaultsAtTheLowWallAndRunsAlongTheLongWall) {
+TEST_F(TrainingYardBot, HeVaultsAtTheLowWallAndRunsAlongTheLongWall) {
   Walk(kToTheLowWall);
   // Space within reach of the low wall starts the vault (he cannot clear it
   // yet: see the disabled test below), then he goes round it.
@@ -188,7 +188,7 @@ TEST_F(TrainingYard, HeVaultsAtTheLowWallAndRunsAlongTheLongWall) {
   EXPECT_GT(top - startY, 1.5) << "he did not rise along the wall: " << Where();
 }
 
-TEST_F(TrainingYard, AtTheRangeTheBowAndAShurikenHitAndAPickupRestocks) {
+TEST_F(TrainingYardBot, AtTheRangeTheBowAndAShurikenHitAndAPickupRestocks) {
   // Round the walls' east ends, then between the range pickups to the firing line.
   Walk(kToTheLowWall);
   Walk({{3.2, -7.8}, {3.2, 0.0}, {0.0, 11.0, 0.4}, {0.0, 15.6, 0.25}});
@@ -235,7 +235,7 @@ TEST_F(TrainingYard, AtTheRangeTheBowAndAShurikenHitAndAPickupRestocks) {
 // The vault's root motion carries him 1.9 m forward but not up, and the jump
 // under it lifts his feet 0.82 m (4 m/s against gravity): the 1.2 m wall stops
 // him at its face. Enable once the vault clears it.
-TEST_F(TrainingYard, DISABLED_TheVaultCarriesHimOverTheLowWall) {
+TEST_F(TrainingYardBot, DISABLED_TheVaultCarriesHimOverTheLowWall) {
   Walk(kToTheLowWall);
   ASSERT_TRUE(RunAndJumpAtTheLowWall()) << Where();
   EXPECT_GT(bot_->Pose().z, -6.8) << "still south of the low wall (its far face is at z -6.8): " << Where();
