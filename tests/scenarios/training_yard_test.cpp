@@ -167,12 +167,12 @@ TEST_F(TrainingYardBot, ThePunchComboAndTheSwordBeatADummyDown) {
 
 TEST_F(TrainingYardBot, HeVaultsAtTheLowWallAndRunsAlongTheLongWall) {
   Walk(kToTheLowWall);
-  // Space within reach of the low wall starts the vault (he cannot clear it
-  // yet: see the disabled test below), then he goes round it.
+  // Space within reach of the low wall vaults it.
   EXPECT_TRUE(RunAndJumpAtTheLowWall()) << "Space at the low wall did not start a vault: " << Where();
+  EXPECT_GT(bot_->Pose().z, -6.8) << "still south of the low wall (its far face is at z -6.8): " << Where();
 
   // North beside the long wall (its face at x 4.75), then a jump at it.
-  Walk({{3.2, -7.8}, {4.43, -4.0}, {4.43, 5.0, 0.25}});
+  Walk({{4.43, -4.0}, {4.43, 5.0, 0.25}});
   const double startY = bot_->Pose().y;
   bot_->Ask({{"cmd", "stick"}, {"x", 0}, {"y", 1}});
   bot_->Key("Space", "tap");
@@ -230,15 +230,6 @@ TEST_F(TrainingYardBot, AtTheRangeTheBowAndAShurikenHitAndAPickupRestocks) {
   EXPECT_EQ(Arrows(), 14) << "the arrow pickup should add 10: " << Where();
   EXPECT_EQ(Shurikens(), 4);
   ExpectArmed(kBase, kNone, "at the end");
-}
-
-// The vault's root motion carries him 1.9 m forward but not up, and the jump
-// under it lifts his feet 0.82 m (4 m/s against gravity): the 1.2 m wall stops
-// him at its face. Enable once the vault clears it.
-TEST_F(TrainingYardBot, DISABLED_TheVaultCarriesHimOverTheLowWall) {
-  Walk(kToTheLowWall);
-  ASSERT_TRUE(RunAndJumpAtTheLowWall()) << Where();
-  EXPECT_GT(bot_->Pose().z, -6.8) << "still south of the low wall (its far face is at z -6.8): " << Where();
 }
 
 }  // namespace
