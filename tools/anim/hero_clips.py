@@ -259,5 +259,13 @@ CLIPS = {
                                               (0.8, "kneel"), (1.4, "stand")]},
 }
 
+# Airborne carry: a jump keeps the way he was going. The same poses with the
+# root travelling forward, back or sideways (m/s, about the run's pace); the air
+# states blend them by the stick, and a landing bleeds the pace off.
+AIR_CARRY = {"_run": [0, 0, 4.5], "_back": [0, 0, -2.5], "_left": [-3.5, 0, 0], "_right": [3.5, 0, 0]}
+for _base, _share in (("jump", 1.0), ("in_air", 1.0), ("land", 0.4)):
+    for _suffix, _v in AIR_CARRY.items():
+        CLIPS[_base + _suffix] = dict(CLIPS[_base], root={"velocity": [c * _share for c in _v]})
+
 # Armed locomotion: the hand-written cycles with the arms held for the weapon.
 ARMED = {"sword": SWORD_ARMS, "bow": BOW_ARMS}

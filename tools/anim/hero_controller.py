@@ -38,6 +38,12 @@ def tree(motions, prefix):
     return {"x": "AxisX", "y": "AxisY", "motions": [{"clip": clip(n), "at": at} for n, at in motions]}
 
 
+def carried(clip):
+    """An airborne move blended by the stick: still, or carried the way he pushes."""
+    at = {"": [0, 0], "_run": [0, 1], "_back": [0, -1], "_left": [-1, 0], "_right": [1, 0]}
+    return {"x": "AxisX", "y": "AxisY", "motions": [{"clip": hero(clip + s), "at": a} for s, a in at.items()]}
+
+
 def state(name, tag=None, clip=None, **extra):
     s = {"name": name}
     if tag:
@@ -75,10 +81,10 @@ STATES = [
     {"name": "BowMove.Walk", "tag": "WalkTree", "blend2d": tree(WALK_TREE, "bow_")},
     {"name": "Balance", "tag": "Balance", "blend1d": {"parameter": "AxisY", "motions": [
         {"clip": hero("balance_idle"), "at": 0}, {"clip": hero("balance_walk"), "at": 0.5}]}},
-    state("Air.Jump", "Jump", "jump"),
-    state("Air.InAir", "InAir", "in_air"),
+    {"name": "Air.Jump", "tag": "Jump", "blend2d": carried("jump")},
+    {"name": "Air.InAir", "tag": "InAir", "blend2d": carried("in_air")},
     state("Air.Fall", "Fall", "fall"),
-    state("Air.Land", "Land", "land"),
+    {"name": "Air.Land", "tag": "Land", "blend2d": carried("land")},
     state("LedgeJump", "LedgeJump", "ledge_jump"),
     # Wall moves count as jumps: the code clears "Jump" in them and starts no other.
     state("WallLow.Vault0", "Jump", "vault_hands"),
