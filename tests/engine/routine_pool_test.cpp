@@ -20,14 +20,15 @@ TEST(RoutinePool, AFreedBlockServesTheNextFrameOfItsSizeAndLiveOnesStayApart) {
   std::memset(b, 2, 200);
   const size_t blocks = routine_pool::BlockCount();
   routine_pool::Free(a, 200);
-  void* c = routine_pool::Allocate(190);  // same size class
+  void* c = routine_pool::Allocate(230);  // same size class
   EXPECT_EQ(c, a);
   EXPECT_EQ(routine_pool::BlockCount(), blocks);
   EXPECT_EQ(static_cast<unsigned char*>(b)[199], 2);  // b untouched
   void* big = routine_pool::Allocate(1 << 16);  // past the classes: the heap's own
   std::memset(big, 3, 1 << 16);
   EXPECT_EQ(routine_pool::BlockCount(), blocks);
-  for (void* p : {b, c}) routine_pool::Free(p, 200);
+  routine_pool::Free(b, 200);
+  routine_pool::Free(c, 230);
   routine_pool::Free(big, 1 << 16);
 }
 
