@@ -1,13 +1,16 @@
 // One steady frame of the hero in the training yard doing his moves (walking,
-// jumping, punching, kicking, the sword, the bow, shurikens), after a warm-up
-// pass of them. Heap allocations are counted per frame, the frames that spawn
-// a projectile apart: a spawn makes its object, steady play makes nothing.
+// jumping, punching, kicking, a shuriken, the sword, the bow), after a warm-up
+// pass of them. Heap allocations are counted per frame, with two kinds of
+// frame apart: a projectile's life (the frame it is spawned, the next where it
+// starts, the one it is destroyed in) and a collider switched on (the hit
+// zones per swing: the physics state is made anew).
 #include <benchmark/benchmark.h>
 
 #include "alloc/counting_new.h"
 #include "alloc/training_hero.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/physics/physics_system.h"
 
 namespace kage {
 namespace {
@@ -15,29 +18,37 @@ namespace {
 void BM_HeroPlayFrame(benchmark::State& state) {
   Log::SetQuiet(true);
   test::TrainingHero yard(true);
-  if (!yard.ready()) {
+  PhysicsSystem* physics = PhysicsSystem::Current();
+  if (!yard.ready() || !physics) {
     state.SkipWithError("the training yard has no hero");
     return;
   }
   yard.Cycle();
-  uint64_t steady = 0, spawning = 0;
-  int64_t steadyFrames = 0, spawnFrames = 0;
+  struct Tally {
+    uint64_t allocations = 0;
+    int64_t frames = 0;
+  } steady, projectile, collider;
+  bool lastChangedRoots = false;
   for (auto _ : state) {
     const size_t roots = yard.world().scene().RootTransforms().size();
+    const size_t colliders = physics->ColliderCount();
     test::AllocationWindow window;
     yard.Frame();
     const uint64_t n = window.count();
-    if (yard.world().scene().RootTransforms().size() > roots) {
-      spawning += n;
-      ++spawnFrames;
-    } else {
-      steady += n;
-      ++steadyFrames;
-    }
+    const bool changedRoots = yard.world().scene().RootTransforms().size() != roots;
+    Tally& t = changedRoots || lastChangedRoots    ? projectile
+               : physics->ColliderCount() > colliders ? collider
+                                                      : steady;
+    t.allocations += n;
+    ++t.frames;
+    lastChangedRoots = changedRoots;
   }
-  state.counters["allocs/frame"] = static_cast<double>(steady) / static_cast<double>(steadyFrames ? steadyFrames : 1);
-  state.counters["spawns"] = static_cast<double>(spawnFrames);
-  state.counters["allocs/spawn"] = static_cast<double>(spawning) / static_cast<double>(spawnFrames ? spawnFrames : 1);
+  auto per = [](const Tally& t) { return static_cast<double>(t.allocations) / static_cast<double>(t.frames ? t.frames : 1); };
+  state.counters["allocs/frame"] = per(steady);
+  state.counters["projectile frames"] = static_cast<double>(projectile.frames);
+  state.counters["allocs/projectile frame"] = per(projectile);
+  state.counters["collider-on frames"] = static_cast<double>(collider.frames);
+  state.counters["allocs/collider-on frame"] = per(collider);
 }
 
 // Two whole passes of the moves.

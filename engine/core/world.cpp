@@ -266,9 +266,9 @@ void World::QueueDestroy(GameObject* obj, float delay) {
   if (!obj || obj->markedForDestroy_) return;
   if (delay <= 0.0f) {
     // The whole subtree goes: finds must skip the children too from now on.
-    std::vector<GameObject*> objs;
-    CollectObjects(*obj, objs);
-    for (GameObject* o : objs) o->markedForDestroy_ = true;
+    auto objs = objectScratch_.Take();
+    CollectObjects(*obj, *objs);
+    for (GameObject* o : *objs) o->markedForDestroy_ = true;
   }
   destroyQueue_.push_back({Ref<Object>(obj), true, Time::timeAsDouble + std::max(0.0f, delay)});
 }
@@ -288,12 +288,12 @@ void World::FlushDestroyQueue(bool everything) {
   constexpr double kSlack = 1e-6;
   // Hooks run here may queue more destroys; keep going until nothing due is left.
   for (int guard = 0; guard < 64; ++guard) {
-    std::vector<Pending> due;
-    std::vector<Pending> later;
-    for (auto& p : destroyQueue_) (everything || p.when <= Time::timeAsDouble + kSlack ? due : later).push_back(p);
-    destroyQueue_.swap(later);
-    if (due.empty()) return;
-    for (auto& p : due) {
+    auto due = pendingScratch_.Take();
+    auto later = pendingScratch_.Take();
+    for (auto& p : destroyQueue_) (everything || p.when <= Time::timeAsDouble + kSlack ? *due : *later).push_back(p);
+    destroyQueue_.swap(*later);
+    if (due->empty()) return;
+    for (auto& p : *due) {
       Object* o = p.target.Get();
       if (!o) continue;
       if (p.isObject)
@@ -305,18 +305,18 @@ void World::FlushDestroyQueue(bool everything) {
 }
 
 void World::RunDestroyHooks(GameObject& obj) {
-  std::vector<Behaviour*> list;
-  CollectBehaviours(obj, list);
-  for (Behaviour* b : list) BehaviourDisabled(*b);
-  for (Behaviour* b : list) {
+  auto list = behaviourScratch_.Take();
+  CollectBehaviours(obj, *list);
+  for (Behaviour* b : *list) BehaviourDisabled(*b);
+  for (Behaviour* b : *list) {
     if (b->awakened_ && !b->destroyedHookRun_) {
       b->destroyedHookRun_ = true;
       SafeCall(*b, "OnDestroy", [&] { b->OnDestroy(); });
     }
   }
-  std::vector<GameObject*> objs;
-  CollectObjects(obj, objs);
-  for (GameObject* o : objs) StopRoutinesOn(o);
+  auto objs = objectScratch_.Take();
+  CollectObjects(obj, *objs);
+  for (GameObject* o : *objs) StopRoutinesOn(o);
 }
 
 void World::DestroyObjectNow(GameObject* obj) {
@@ -326,10 +326,10 @@ void World::DestroyObjectNow(GameObject* obj) {
   if (!ref) return;  // a hook already took it
   Scene* scene = obj->scene();
   obj->transform()->DetachFromParent();
-  std::vector<GameObject*> objs;
-  CollectObjects(*obj, objs);
+  auto objs = objectScratch_.Take();
+  CollectObjects(*obj, *objs);
   // Children first, so no object outlives its parent's memory.
-  for (auto it = objs.rbegin(); it != objs.rend(); ++it) {
+  for (auto it = objs->rbegin(); it != objs->rend(); ++it) {
     GameObject* o = *it;
     o->transform()->children_.clear();
     auto owned = scene->Release(o);

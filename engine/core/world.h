@@ -87,10 +87,12 @@ class World {
   std::vector<Behaviour*> live_;
   std::vector<Behaviour*> pendingLive_;
   std::vector<Behaviour*> mergedLive_;  // Flush's merge target, kept for its capacity
-  // Lists for (de)activation, which nests: an Awake may activate other objects.
+  // Lists for (de)activation and destruction, which nest: an Awake may activate
+  // other objects, an OnDestroy destroy more.
   ScratchVectors<GameObject*> objectScratch_;
   ScratchVectors<Behaviour*> behaviourScratch_;
   ScratchVectors<Ref<Behaviour>> refScratch_;
+  ScratchVectors<Pending> pendingScratch_;
   bool liveDirty_ = false;
   std::vector<Ref<Behaviour>> pendingStart_;
   std::vector<std::unique_ptr<RoutineRecord>> routines_;
