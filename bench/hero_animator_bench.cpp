@@ -44,10 +44,9 @@ void Drive(Animator& a, int f) {
     const char* param;
     int on, off;
   };
-  static constexpr Pulse kPulses[] = {
-      {"Attack1", 60, 70},  {"Attack2", 120, 130}, {"Sword", 180, 300}, {"Attack1", 200, 210},
-      {"Attack2", 240, 250}, {"Bow", 300, 360},    {"Attack1", 310, 320}, {"Throw", 360, 370},
-      {"Jump", 420, 425}};
+  static constexpr Pulse kPulses[] = {{"Attack1", 60, 70},   {"Attack2", 120, 130}, {"Sword", 180, 300},
+                                      {"Attack1", 200, 210}, {"Attack2", 240, 250}, {"Bow", 300, 360},
+                                      {"Attack1", 310, 320}, {"Throw", 360, 370},   {"Jump", 420, 425}};
   for (const Pulse& p : kPulses) {
     if (f == p.on) a.SetBool(p.param, true);
     if (f == p.off) a.SetBool(p.param, false);

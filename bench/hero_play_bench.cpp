@@ -36,14 +36,14 @@ void BM_HeroPlayFrame(benchmark::State& state) {
     yard.Frame();
     const uint64_t n = window.count();
     const bool changedRoots = yard.world().scene().RootTransforms().size() != roots;
-    Tally& t = changedRoots || lastChangedRoots    ? projectile
-               : physics->ColliderCount() > colliders ? collider
-                                                      : steady;
+    Tally& t = changedRoots || lastChangedRoots ? projectile : physics->ColliderCount() > colliders ? collider : steady;
     t.allocations += n;
     ++t.frames;
     lastChangedRoots = changedRoots;
   }
-  auto per = [](const Tally& t) { return static_cast<double>(t.allocations) / static_cast<double>(t.frames ? t.frames : 1); };
+  auto per = [](const Tally& t) {
+    return static_cast<double>(t.allocations) / static_cast<double>(t.frames ? t.frames : 1);
+  };
   state.counters["allocs/frame"] = per(steady);
   state.counters["projectile frames"] = static_cast<double>(projectile.frames);
   state.counters["allocs/projectile frame"] = per(projectile);

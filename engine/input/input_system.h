@@ -100,8 +100,7 @@ class InputSystem {
   // Returns false when the event has to wait for the next frame.
   bool ApplyButtonEvent(const InputEvent& e);
   // Returns whether the control's held state changed.
-  bool SetHeld(ControlMap& map, std::string_view name, const std::string& holder, bool on,
-               Snapshots& touched);
+  bool SetHeld(ControlMap& map, std::string_view name, const std::string& holder, bool on, Snapshots& touched);
   void SetKey(std::string_view name, const std::string& holder, bool on, Snapshots& touched);
   void SetPad(std::string_view name, const std::string& holder, bool on, Snapshots& touched);
   void ApplyPadStick(const InputEvent& e);

@@ -11,7 +11,8 @@ inline void SetModelVisible(GameObject* model, bool visible) {
   if (!model) return;
   const auto& components = model->components();
   for (size_t i = 0; i < components.size(); ++i)
-    if (auto* r = dynamic_cast<MeshRenderer*>(components[i].get()); r && !r->IsMarkedForDestroy()) r->SetEnabled(visible);
+    if (auto* r = dynamic_cast<MeshRenderer*>(components[i].get()); r && !r->IsMarkedForDestroy())
+      r->SetEnabled(visible);
 }
 
 }  // namespace kage

@@ -22,20 +22,20 @@ struct Move {
 };
 
 constexpr std::array kScript{
-    Move{nullptr, 0.0f, 1.0f, 60},     // walk ahead
-    Move{nullptr, 0.0f, -1.0f, 60},    // and back
-    Move{nullptr, 0.0f, 0.0f, 30},     // stand
-    Move{"Jump", 0.0f, 0.0f, 90},      // jump and land
-    Move{"Punch", 0.0f, 0.0f, 50},     //
-    Move{"Kick", 0.0f, 0.0f, 50},      //
-    Move{"Throw", 0.0f, 0.0f, 60},     // a shuriken
-    Move{"SelectWeapon", 0, 0, 60},    // draw the sword
-    Move{"Punch", 0.0f, 0.0f, 50},     // first slash
-    Move{"Kick", 0.0f, 0.0f, 50},      // second slash
-    Move{"SelectWeapon", 0, 0, 90},    // sword away, bow out
-    Move{"Punch", 0.0f, 0.0f, 90},     // an arrow
-    Move{"Punch", 0.0f, 0.0f, 90},     // another
-    Move{"SelectWeapon", 0, 0, 120},   // the bow away: unarmed again
+    Move{nullptr, 0.0f, 1.0f, 60},    // walk ahead
+    Move{nullptr, 0.0f, -1.0f, 60},   // and back
+    Move{nullptr, 0.0f, 0.0f, 30},    // stand
+    Move{"Jump", 0.0f, 0.0f, 90},     // jump and land
+    Move{"Punch", 0.0f, 0.0f, 50},    //
+    Move{"Kick", 0.0f, 0.0f, 50},     //
+    Move{"Throw", 0.0f, 0.0f, 60},    // a shuriken
+    Move{"SelectWeapon", 0, 0, 60},   // draw the sword
+    Move{"Punch", 0.0f, 0.0f, 50},    // first slash
+    Move{"Kick", 0.0f, 0.0f, 50},     // second slash
+    Move{"SelectWeapon", 0, 0, 90},   // sword away, bow out
+    Move{"Punch", 0.0f, 0.0f, 90},    // an arrow
+    Move{"Punch", 0.0f, 0.0f, 90},    // another
+    Move{"SelectWeapon", 0, 0, 120},  // the bow away: unarmed again
 };
 
 }  // namespace

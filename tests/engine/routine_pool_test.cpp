@@ -24,7 +24,7 @@ TEST(RoutinePool, AFreedBlockServesTheNextFrameOfItsSizeAndLiveOnesStayApart) {
   EXPECT_EQ(c, a);
   EXPECT_EQ(routine_pool::BlockCount(), blocks);
   EXPECT_EQ(static_cast<unsigned char*>(b)[199], 2);  // b untouched
-  void* big = routine_pool::Allocate(1 << 16);  // past the classes: the heap's own
+  void* big = routine_pool::Allocate(1 << 16);        // past the classes: the heap's own
   std::memset(big, 3, 1 << 16);
   EXPECT_EQ(routine_pool::BlockCount(), blocks);
   routine_pool::Free(b, 200);
