@@ -39,7 +39,7 @@ struct Pool {
 };
 
 Pool& ThePool() {
-  static Pool pool;  // never destroyed before the last frame: blocks are only ever leaked, not freed
+  static Pool pool;  // trivially destructible: a frame freed during shutdown still finds it
   return pool;
 }
 
