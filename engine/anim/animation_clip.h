@@ -11,6 +11,9 @@
 
 namespace kage {
 
+struct MethodInfo;
+struct TypeInfo;
+
 // Keyframed motion: local rotations and positions of named bones, a root-motion
 // track, events that call methods on the animated object's behaviours, and
 // tracks that drive registered fields (cutscenes). Loaded from JSON, where a
@@ -46,6 +49,13 @@ class AnimationClip : public Asset {
     std::string method;
     bool hasArgument = false;
     Value argument;
+    // The method each receiving type resolves this event to (null: it has none),
+    // filled as events fire so a steady clip looks nothing up by name.
+    struct Receiver {
+      const TypeInfo* type;
+      const MethodInfo* method;
+    };
+    mutable std::vector<Receiver> receivers;
   };
   // A registered field (or the object's active flag) keyed over time. Numbers
   // and vectors interpolate; bools and ints step.

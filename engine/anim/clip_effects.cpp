@@ -39,9 +39,24 @@ void ClipEffects::CollectEvents(const std::shared_ptr<AnimationClip>& clip, floa
   }
 }
 
+namespace {
+
+// The method an event calls on a type, resolved once per event and type.
+const MethodInfo* Resolve(const AnimationClip::Event& e, const TypeInfo* type) {
+  for (const auto& r : e.receivers)
+    if (r.type == type) return r.method;
+  const MethodInfo* m = type->FindMethod(e.method);
+  if (m && m->arity > 1) m = nullptr;
+  e.receivers.push_back({type, m});
+  return m;
+}
+
+}  // namespace
+
 void ClipEffects::Dispatch(GameObject& target) {
   if (pending_.empty()) return;
   dispatching_.swap(pending_);
+  if (oneArg_.empty()) oneArg_.resize(1);
   for (const Pending& p : dispatching_) {
     const AnimationClip::Event& e = p.clip->events[p.event];
     bool received = false;
@@ -50,25 +65,39 @@ void ClipEffects::Dispatch(GameObject& target) {
       auto* b = dynamic_cast<Behaviour*>(target.components()[c].get());
       if (!b || !b->isActiveAndEnabled()) continue;
       const TypeInfo* type = b->Type();
-      const MethodInfo* m = type ? type->FindMethod(e.method) : nullptr;
-      if (!m || m->arity > 1) continue;
+      const MethodInfo* m = type ? Resolve(e, type) : nullptr;
+      if (!m) continue;
       received = true;
-      std::vector<Value> args;
-      if (m->arity == 1) args.push_back(e.hasArgument ? e.argument : Value::Int(0));
+      // Assigned, not rebuilt: a string argument reuses the slot's buffer.
+      if (m->arity == 1) {
+        if (e.hasArgument)
+          oneArg_[0] = e.argument;
+        else
+          oneArg_[0] = Value::Int(0);
+      }
       Value result;
       std::string err;
       try {
-        if (!TypeRegistry::Call(*b, e.method, args, result, err))
+        if (!m->call(b, m->arity == 1 ? oneArg_ : noArgs_, result, err))
           Log::Warning("{}: animation event {} of clip {}: {}", target.Path(), e.method, p.clip->name, err);
       } catch (const std::exception& ex) {
         Log::Error("{}: animation event {} of clip {} threw: {}", target.Path(), e.method, p.clip->name, ex.what());
       }
     }
-    if (!received)
-      WarnOnce(p.clip->name + "/" + e.method,
-               target.Path() + ": animation event " + e.method + " of clip " + p.clip->name + " has no receiver");
+    if (!received) WarnNoReceiver(p, target);
   }
   dispatching_.clear();
+  // The grown buffer goes back to gathering, so neither list grows again.
+  if (pending_.empty()) pending_.swap(dispatching_);
+}
+
+void ClipEffects::WarnNoReceiver(const Pending& p, GameObject& target) {
+  for (const auto& [clip, event] : warnedEvents_)
+    if (event == p.event && !clip.owner_before(p.clip) && !p.clip.owner_before(clip)) return;
+  warnedEvents_.emplace_back(p.clip, p.event);
+  const AnimationClip::Event& e = p.clip->events[p.event];
+  WarnOnce(p.clip->name + "/" + e.method,
+           target.Path() + ": animation event " + e.method + " of clip " + p.clip->name + " has no receiver");
 }
 
 void ClipEffects::ApplyProperties(const AnimationClip& clip, float t, Transform& root) {

@@ -1,11 +1,16 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "engine/core/value.h"
 
 namespace kage {
 
 class AnimationClip;
+struct MethodInfo;
+struct TypeInfo;
 class GameObject;
 class Transform;
 
@@ -34,9 +39,16 @@ class ClipEffects {
     size_t event;
   };
   void WarnOnce(const std::string& key, const std::string& text);
+  void WarnNoReceiver(const Pending& p, GameObject& target);
   std::vector<Pending> pending_;
   std::vector<Pending> dispatching_;
   std::vector<std::string> warned_;
+  // Events already warned about, by clip identity, so a repeat builds no text.
+  std::vector<std::pair<std::weak_ptr<const AnimationClip>, size_t>> warnedEvents_;
+  // The argument lists handed to methods, kept so an event builds none:
+  // noArgs_ stays empty, oneArg_ holds one value.
+  std::vector<Value> noArgs_;
+  std::vector<Value> oneArg_;
 };
 
 }  // namespace kage

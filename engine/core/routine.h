@@ -8,6 +8,8 @@
 #include <functional>
 #include <utility>
 
+#include "engine/core/routine_pool.h"
+
 namespace kage {
 
 // A wait is a plain value, so one can be kept and reused.
@@ -33,6 +35,10 @@ class Routine {
     std::function<bool()> predicate;
     promise_type* child = nullptr;
     bool done = false;
+
+    // Frames are pooled: see routine_pool.h.
+    static void* operator new(std::size_t size) { return routine_pool::Allocate(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { routine_pool::Free(frame, size); }
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

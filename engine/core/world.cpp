@@ -75,6 +75,7 @@ World::~World() {
   sceneManager_->UnloadAll();
   FlushDestroyQueue(true);
   routines_.clear();
+  spareRoutines_.clear();
   sceneManager_.reset();
   gCurrent = previous_;
 }
@@ -166,11 +167,11 @@ void World::Flush() {
   std::erase(live_, nullptr);
   if (!pendingLive_.empty()) {
     std::sort(pendingLive_.begin(), pendingLive_.end(), RunsBefore);
-    std::vector<Behaviour*> merged;
-    merged.reserve(live_.size() + pendingLive_.size());
-    std::merge(live_.begin(), live_.end(), pendingLive_.begin(), pendingLive_.end(), std::back_inserter(merged),
+    mergedLive_.clear();
+    mergedLive_.reserve(live_.size() + pendingLive_.size());
+    std::merge(live_.begin(), live_.end(), pendingLive_.begin(), pendingLive_.end(), std::back_inserter(mergedLive_),
                RunsBefore);
-    live_.swap(merged);
+    live_.swap(mergedLive_);
     pendingLive_.clear();
   }
   for (size_t i = 0; i < live_.size(); ++i) live_[i]->listIndex_ = static_cast<int32_t>(i);
@@ -219,16 +220,22 @@ void World::BehaviourDisabled(Behaviour& b) {
   SafeCall(b, "OnDisable", [&] { b.OnDisable(); });
 }
 
-void World::ActivateSubtree(GameObject& root) { ActivateObjects({&root}); }
+void World::ActivateSubtree(GameObject& root) {
+  auto roots = objectScratch_.Take();
+  roots->push_back(&root);
+  ActivateObjects(*roots);
+}
 
 void World::ActivateObjects(const std::vector<GameObject*>& roots) {
-  std::vector<Behaviour*> list;
+  auto list = behaviourScratch_.Take();
   for (GameObject* root : roots)
-    if (root->scene() && root->scene()->running() && root->activeInHierarchy()) CollectBehaviours(*root, list);
-  std::stable_sort(list.begin(), list.end(), RunsBefore);
-  std::vector<Ref<Behaviour>> refs(list.begin(), list.end());
+    if (root->scene() && root->scene()->running() && root->activeInHierarchy()) CollectBehaviours(*root, *list);
+  // Sequences are unique, so the order is total: sort needs no buffer, unlike stable_sort.
+  std::sort(list->begin(), list->end(), RunsBefore);
+  auto refs = refScratch_.Take();
+  refs->assign(list->begin(), list->end());
   // An earlier Awake may deactivate or destroy later objects; check each one as we reach it.
-  for (auto& r : refs) {
+  for (auto& r : *refs) {
     Behaviour* b = r.Get();
     // Objects already on their way out (destroyed by an earlier Awake) never wake.
     if (!b || b->IsMarkedForDestroy() || b->gameObject()->IsMarkedForDestroy() || !b->gameObject()->activeInHierarchy())
@@ -245,9 +252,9 @@ void World::ActivateObjects(const std::vector<GameObject*>& roots) {
 }
 
 void World::DeactivateSubtree(GameObject& root) {
-  std::vector<GameObject*> objs;
-  CollectObjects(root, objs);
-  for (GameObject* o : objs) {
+  auto objs = objectScratch_.Take();
+  CollectObjects(root, *objs);
+  for (GameObject* o : *objs) {
     if (o->activeInHierarchy()) continue;
     for (const auto& c : o->components())
       if (auto* b = dynamic_cast<Behaviour*>(c.get())) BehaviourDisabled(*b);
@@ -259,9 +266,9 @@ void World::QueueDestroy(GameObject* obj, float delay) {
   if (!obj || obj->markedForDestroy_) return;
   if (delay <= 0.0f) {
     // The whole subtree goes: finds must skip the children too from now on.
-    std::vector<GameObject*> objs;
-    CollectObjects(*obj, objs);
-    for (GameObject* o : objs) o->markedForDestroy_ = true;
+    auto objs = objectScratch_.Take();
+    CollectObjects(*obj, *objs);
+    for (GameObject* o : *objs) o->markedForDestroy_ = true;
   }
   destroyQueue_.push_back({Ref<Object>(obj), true, Time::timeAsDouble + std::max(0.0f, delay)});
 }
@@ -281,12 +288,12 @@ void World::FlushDestroyQueue(bool everything) {
   constexpr double kSlack = 1e-6;
   // Hooks run here may queue more destroys; keep going until nothing due is left.
   for (int guard = 0; guard < 64; ++guard) {
-    std::vector<Pending> due;
-    std::vector<Pending> later;
-    for (auto& p : destroyQueue_) (everything || p.when <= Time::timeAsDouble + kSlack ? due : later).push_back(p);
-    destroyQueue_.swap(later);
-    if (due.empty()) return;
-    for (auto& p : due) {
+    auto due = pendingScratch_.Take();
+    auto later = pendingScratch_.Take();
+    for (auto& p : destroyQueue_) (everything || p.when <= Time::timeAsDouble + kSlack ? *due : *later).push_back(p);
+    destroyQueue_.swap(*later);
+    if (due->empty()) return;
+    for (auto& p : *due) {
       Object* o = p.target.Get();
       if (!o) continue;
       if (p.isObject)
@@ -298,18 +305,18 @@ void World::FlushDestroyQueue(bool everything) {
 }
 
 void World::RunDestroyHooks(GameObject& obj) {
-  std::vector<Behaviour*> list;
-  CollectBehaviours(obj, list);
-  for (Behaviour* b : list) BehaviourDisabled(*b);
-  for (Behaviour* b : list) {
+  auto list = behaviourScratch_.Take();
+  CollectBehaviours(obj, *list);
+  for (Behaviour* b : *list) BehaviourDisabled(*b);
+  for (Behaviour* b : *list) {
     if (b->awakened_ && !b->destroyedHookRun_) {
       b->destroyedHookRun_ = true;
       SafeCall(*b, "OnDestroy", [&] { b->OnDestroy(); });
     }
   }
-  std::vector<GameObject*> objs;
-  CollectObjects(obj, objs);
-  for (GameObject* o : objs) StopRoutinesOn(o);
+  auto objs = objectScratch_.Take();
+  CollectObjects(obj, *objs);
+  for (GameObject* o : *objs) StopRoutinesOn(o);
 }
 
 void World::DestroyObjectNow(GameObject* obj) {
@@ -319,10 +326,10 @@ void World::DestroyObjectNow(GameObject* obj) {
   if (!ref) return;  // a hook already took it
   Scene* scene = obj->scene();
   obj->transform()->DetachFromParent();
-  std::vector<GameObject*> objs;
-  CollectObjects(*obj, objs);
+  auto objs = objectScratch_.Take();
+  CollectObjects(*obj, *objs);
   // Children first, so no object outlives its parent's memory.
-  for (auto it = objs.rbegin(); it != objs.rend(); ++it) {
+  for (auto it = objs->rbegin(); it != objs->rend(); ++it) {
     GameObject* o = *it;
     o->transform()->children_.clear();
     auto owned = scene->Release(o);
@@ -356,7 +363,14 @@ uint64_t World::StartRoutine(Behaviour& owner, Routine routine) {
     Log::Warning("routine not started: {} is inactive", owner.gameObject() ? owner.gameObject()->Path() : "?");
     return 0;
   }
-  auto rec = std::make_unique<RoutineRecord>();
+  std::unique_ptr<RoutineRecord> rec;
+  if (spareRoutines_.empty()) {
+    rec = std::make_unique<RoutineRecord>();
+  } else {
+    rec = std::move(spareRoutines_.back());
+    spareRoutines_.pop_back();
+    *rec = RoutineRecord{};
+  }
   rec->id = nextRoutineId_++;
   rec->owner = Ref<Behaviour>(&owner);
   rec->object = owner.gameObject();
@@ -410,12 +424,16 @@ void World::TickRoutines() {
     if (r->routine.Tick(Time::frameCount, Time::timeAsDouble, Time::realtimeSinceStartup, &r->dead)) r->dead = true;
     r->running = false;
   }
-  // Stopped frames are destroyed, never resumed.
-  std::vector<std::unique_ptr<RoutineRecord>> finished;
+  // Stopped frames are destroyed, never resumed. Only this loop fills finishedRoutines_,
+  // and a frame's destructor cannot reach it.
   for (auto& r : routines_)
-    if (r->dead || r->routine.Done()) finished.push_back(std::move(r));
+    if (r->dead || r->routine.Done()) finishedRoutines_.push_back(std::move(r));
   std::erase(routines_, nullptr);
-  finished.clear();
+  for (auto& r : finishedRoutines_) {
+    Routine gone = std::move(r->routine);  // the record is empty before the frame's destructors run
+    spareRoutines_.push_back(std::move(r));
+  }
+  finishedRoutines_.clear();
 }
 
 // ---- free helpers --------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
+#include "engine/core/scratch_vectors.h"
 #include "engine/math/math.h"
 
 namespace kage {
@@ -85,9 +86,19 @@ class World {
   std::vector<std::pair<int, EngineSystem*>> systems_;
   std::vector<Behaviour*> live_;
   std::vector<Behaviour*> pendingLive_;
+  std::vector<Behaviour*> mergedLive_;  // Flush's merge target, kept for its capacity
+  // Lists for (de)activation and destruction, which nest: an Awake may activate
+  // other objects, an OnDestroy destroy more.
+  ScratchVectors<GameObject*> objectScratch_;
+  ScratchVectors<Behaviour*> behaviourScratch_;
+  ScratchVectors<Ref<Behaviour>> refScratch_;
+  ScratchVectors<Pending> pendingScratch_;
   bool liveDirty_ = false;
   std::vector<Ref<Behaviour>> pendingStart_;
   std::vector<std::unique_ptr<RoutineRecord>> routines_;
+  // Ended routines' records, kept for the next start so steady play does not allocate.
+  std::vector<std::unique_ptr<RoutineRecord>> spareRoutines_;
+  std::vector<std::unique_ptr<RoutineRecord>> finishedRoutines_;
   uint64_t nextRoutineId_ = 1;
   std::vector<Pending> destroyQueue_;
   double accumulator_ = 0.0;

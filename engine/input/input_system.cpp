@@ -127,8 +127,18 @@ void InputSystem::ApplyPadStick(const InputEvent& e) {
   padSticks_[index] = ApplyDeadZone(ClampToDisc(glm::vec2(e.x, -e.y)), bindings_.padDeadZone);
 }
 
+void InputSystem::Snapshots::Touch(Control& c) {
+  for (const Snapshot& s : *this)
+    if (s.control == &c) return;
+  if (count_ == items_.size()) items_.emplace_back();
+  items_[count_].control = &c;
+  items_[count_].before = c;
+  ++count_;
+}
+
 bool InputSystem::ApplyButtonEvent(const InputEvent& e) {
-  std::vector<Snapshot> touched;
+  Snapshots& touched = touched_;
+  touched.Reset();
   const std::string holder = fmt::format("src:{}", e.source);
   const bool on = IsDown(e.kind);
   switch (Family(e.kind)) {
@@ -155,10 +165,9 @@ bool InputSystem::ApplyButtonEvent(const InputEvent& e) {
 }
 
 bool InputSystem::SetHeld(ControlMap& map, std::string_view name, const std::string& holder, bool on,
-                          std::vector<Snapshot>& touched) {
+                          Snapshots& touched) {
   Control& c = map.try_emplace(std::string(name)).first->second;
-  const bool seen = std::any_of(touched.begin(), touched.end(), [&](const Snapshot& s) { return s.control == &c; });
-  if (!seen) touched.push_back({&c, c});
+  touched.Touch(c);
   auto it = std::find(c.holders.begin(), c.holders.end(), holder);
   if (on && it == c.holders.end()) c.holders.push_back(holder);
   if (!on && it != c.holders.end()) c.holders.erase(it);
@@ -167,7 +176,7 @@ bool InputSystem::SetHeld(ControlMap& map, std::string_view name, const std::str
   return was != c.held;
 }
 
-void InputSystem::SetKey(std::string_view name, const std::string& holder, bool on, std::vector<Snapshot>& touched) {
+void InputSystem::SetKey(std::string_view name, const std::string& holder, bool on, Snapshots& touched) {
   if (!SetHeld(keys_, name, holder, on, touched)) return;
   Control& key = keys_.find(name)->second;
   const std::string self = fmt::format("key:{}", name);
@@ -184,7 +193,7 @@ void InputSystem::SetKey(std::string_view name, const std::string& holder, bool 
   }
 }
 
-void InputSystem::SetPad(std::string_view name, const std::string& holder, bool on, std::vector<Snapshot>& touched) {
+void InputSystem::SetPad(std::string_view name, const std::string& holder, bool on, Snapshots& touched) {
   if (!SetHeld(pads_, name, holder, on, touched)) return;
   Control& pad = pads_.find(name)->second;
   const std::string self = fmt::format("pad:{}", name);

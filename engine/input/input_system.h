@@ -82,14 +82,27 @@ class InputSystem {
     Control* control;
     Control before;
   };
+  // The controls one event touched, as they were before it. Kept from event to
+  // event and assigned over, so a press or release allocates nothing once its
+  // controls have been seen.
+  class Snapshots {
+   public:
+    void Reset() { count_ = 0; }
+    void Touch(Control& c);
+    Snapshot* begin() { return items_.data(); }
+    Snapshot* end() { return items_.data() + count_; }
+
+   private:
+    std::vector<Snapshot> items_;
+    size_t count_ = 0;
+  };
 
   // Returns false when the event has to wait for the next frame.
   bool ApplyButtonEvent(const InputEvent& e);
   // Returns whether the control's held state changed.
-  bool SetHeld(ControlMap& map, std::string_view name, const std::string& holder, bool on,
-               std::vector<Snapshot>& touched);
-  void SetKey(std::string_view name, const std::string& holder, bool on, std::vector<Snapshot>& touched);
-  void SetPad(std::string_view name, const std::string& holder, bool on, std::vector<Snapshot>& touched);
+  bool SetHeld(ControlMap& map, std::string_view name, const std::string& holder, bool on, Snapshots& touched);
+  void SetKey(std::string_view name, const std::string& holder, bool on, Snapshots& touched);
+  void SetPad(std::string_view name, const std::string& holder, bool on, Snapshots& touched);
   void ApplyPadStick(const InputEvent& e);
   glm::vec2 KeyboardStick() const;
   static const Control* Find(const ControlMap& map, std::string_view name);
@@ -98,6 +111,7 @@ class InputSystem {
   InputBindings bindings_;
   std::vector<InputEvent> queue_;
   std::vector<InputEvent> pending_;  // the queue while BeginFrame applies it
+  Snapshots touched_;
   std::vector<InputEvent> applied_;
   ControlMap buttons_, keys_, pads_;
   std::map<int, glm::vec2> stick_;                               // Stick events' contribution per source

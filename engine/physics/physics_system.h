@@ -8,6 +8,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/world.h"
 #include "engine/math/math.h"
+#include "engine/physics/collision.h"
 
 class btBroadphaseInterface;
 class btCollisionConfiguration;
@@ -143,6 +144,7 @@ class PhysicsSystem : public EngineSystem {
   std::vector<Pending> pending_;  // events of this step, in dispatch order
   size_t pendingCount_ = 0;
   std::vector<Ref<Behaviour>> hookTargets_;
+  Collision collision_;  // handed to OnCollisionEnter; kept so its contact list keeps its capacity
 };
 
 }  // namespace kage

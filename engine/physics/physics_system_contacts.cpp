@@ -228,7 +228,8 @@ void PhysicsSystem::SendCollision(const Pending& p, bool sideA) {
   Rigidbody* otherBody = (sideA ? p.bodyB : p.bodyA).Get();
   GameObject* receiver = selfBody ? selfBody->gameObject() : selfCollider ? selfCollider->gameObject() : nullptr;
   if (!receiver) return;
-  Collision c;
+  Collision& c = collision_;
+  c.contacts.clear();
   for (const PointRecord& r : p.points) {
     Collider* a = r.a.Get();
     Collider* b = r.b.Get();

@@ -6,9 +6,13 @@
 
 namespace kage {
 
+// Walks the components in place: weapons switch in steady play, which builds no lists.
 inline void SetModelVisible(GameObject* model, bool visible) {
   if (!model) return;
-  for (MeshRenderer* r : model->GetComponents<MeshRenderer>()) r->SetEnabled(visible);
+  const auto& components = model->components();
+  for (size_t i = 0; i < components.size(); ++i)
+    if (auto* r = dynamic_cast<MeshRenderer*>(components[i].get()); r && !r->IsMarkedForDestroy())
+      r->SetEnabled(visible);
 }
 
 }  // namespace kage
