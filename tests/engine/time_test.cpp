@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <ostream>
 #include <vector>
 
@@ -46,12 +47,12 @@ TEST_P(FixedStepTest, CountsFixedStepsOfGameTime) {
   test::TestWorld tw;
   auto* clocks = tw.Create("Clocks")->AddComponent<Clocks>();
   Time::timeScale = c.timeScale;
-  int64_t reported = 0;
+  std::vector<int64_t> perFrame;
   for (int i = 0; i < c.frames; ++i) {
     tw.Step(1, c.dt);
-    reported += tw.world().FixedStepsLastFrame();
+    perFrame.push_back(tw.world().FixedStepsLastFrame());
   }
-  EXPECT_EQ(reported, c.fixedSteps);
+  EXPECT_EQ(std::accumulate(perFrame.begin(), perFrame.end(), int64_t{0}), c.fixedSteps);
   EXPECT_EQ(clocks->fixedSteps, c.fixedSteps);
   for (float d : clocks->fixedDelta) EXPECT_FLOAT_EQ(d, Time::kFixedDeltaTime);
   ASSERT_EQ(clocks->frameDelta.size(), static_cast<size_t>(c.frames));
