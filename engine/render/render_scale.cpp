@@ -46,6 +46,11 @@ RenderScaleSetting LoadRenderScaleSetting(const std::filesystem::path& file) {
   return setting;
 }
 
+bool EvenUpscale(int sceneWidth, int sceneHeight, int width, int height) {
+  if (sceneWidth <= 0 || sceneHeight <= 0 || sceneWidth >= width || sceneHeight >= height) return false;
+  return width % sceneWidth == 0 && height % sceneHeight == 0 && width / sceneWidth == height / sceneHeight;
+}
+
 RenderScaleController::RenderScaleController(float budgetMs, bool vsync)
     : budget_(budgetMs), vsync_(vsync), smoothed_(budgetMs * 0.5f), probeWait_(kFirstProbeFrames) {}
 

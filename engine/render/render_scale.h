@@ -15,6 +15,12 @@ struct RenderScaleSetting {
 // A missing file or key means auto; a bad value is logged and means auto.
 RenderScaleSetting LoadRenderScaleSetting(const std::filesystem::path& file);
 
+// True when each scene pixel covers a whole block of target pixels (the
+// scene at exactly a half or a quarter of the target, say): the stretch can
+// then take the nearest texel, a sharp block instead of a blur, and on
+// llvmpipe it skips filtering a sample for every pixel of the screen.
+bool EvenUpscale(int sceneWidth, int sceneHeight, int width, int height);
+
 // Picks the scene's scale frame by frame from the time frames take: steps
 // down when the smoothed frame time runs over budget, and up again only when
 // the bigger picture is expected to fit with room to spare, so it does not

@@ -186,7 +186,8 @@ void RenderSystem::PresentFrame() {
     if (scaled) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
-      glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      const GLenum filter = EvenUpscale(sceneW, sceneH, width_, height_) ? GL_NEAREST : GL_LINEAR;
+      glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, filter);
       glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
       glViewport(0, 0, width_, height_);
     }

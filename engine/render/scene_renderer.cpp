@@ -88,6 +88,7 @@ bool SceneRenderer::ResizeShadowMap(ShadowMap& map, int size) {
   if (size == map.size) return true;
   map.size = size;
   map.valid = false;
+  map.nearest = false;
   glBindTexture(GL_TEXTURE_2D, map.texture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -124,7 +125,7 @@ void SceneRenderer::Release() {
   instanceBuffer_ = 0;
   instanceCapacity_ = 0;
   shadowLatest_ = -1;
-  shadowDrawnLastFrame_ = false;
+  framesSinceShadow_ = kNeverDrawn;
   sceneProgram_.Release();
   shadowProgram_.Release();
   ready_ = false;
@@ -150,9 +151,14 @@ SceneRenderer::Sun SceneRenderer::PrepareSun(const RenderView& view) const {
   Vec3 c = Vec3(rotation * Vec4(center, 1.0f));
   // A scene drawn smaller has coarser pixels: shadows as fine as before would cost as much for nothing.
   int resolution = light->shadowResolution;
+  // Below scale 1 frames are already over budget: shadows take one tap and a
+  // changing map is redrawn every fourth frame only, which at the coarser
+  // pixels shows far less than the time it saves.
   if (view.renderScale < 1.0f) {
     const float texels = static_cast<float>(resolution) * std::max(view.renderScale, 0.25f);
     resolution = static_cast<int>(std::lround(texels / 64.0f)) * 64;
+    sun.refreshFrames = 4;
+    sun.nearest = true;
   }
   sun.resolution = std::clamp(resolution, 256, 4096);
   const float texel = 2.0f * radius / static_cast<float>(sun.resolution);
@@ -244,10 +250,10 @@ bool SceneRenderer::ShadowRefreshDue(const Sun& sun, uint64_t signature) const {
   if (shadowLatest_ < 0 || shadows_[shadowLatest_].size != sun.resolution) return true;
   if (signature == shadowSignature_) return false;
   // A camera cut leaves the old box short of the view: redraw at once.
-  // Otherwise a changing map is redrawn every other frame: a moving shadow
-  // lags a frame more, and the pass costs half as much.
+  // Otherwise a changing map is redrawn every refreshFrames frames: a moving
+  // shadow lags that much more, and the pass costs that much less.
   if (glm::length(sun.boxCenter - shadowCenter_) > sun.radius * 0.25f) return true;
-  return !shadowDrawnLastFrame_;
+  return framesSinceShadow_ >= sun.refreshFrames;
 }
 
 size_t SceneRenderer::Stage(const std::vector<Item>& items) {
@@ -278,6 +284,7 @@ void SceneRenderer::Render(const RenderView& view) {
   const Sun sun = PrepareSun(view);
   Collect(view, sun);
 
+  framesSinceShadow_ = std::min(framesSinceShadow_ + 1, kNeverDrawn);
   const uint64_t signature = sun.shadows ? CasterSignature(sun) : 0;
   const bool drawShadows = sun.shadows && ShadowRefreshDue(sun, signature);
 
@@ -307,7 +314,6 @@ void SceneRenderer::Render(const RenderView& view) {
   // earlier. llvmpipe would otherwise hold the lit pass back until the shadow
   // map is rasterised; shadows lag by a frame or two instead.
   const int sourceIndex = shadowLatest_;
-  shadowDrawnLastFrame_ = false;
   if (!sun.shadows) {
     for (ShadowMap& map : shadows_) map.valid = false;
     shadowLatest_ = -1;
@@ -334,7 +340,8 @@ void SceneRenderer::Render(const RenderView& view) {
       shadowLatest_ = targetIndex;
       shadowSignature_ = signature;
       shadowCenter_ = sun.boxCenter;
-      shadowDrawnLastFrame_ = stats_.shadowDrawn = true;
+      framesSinceShadow_ = 0;
+      stats_.shadowDrawn = true;
     }
   }
   static const ShadowMap kNoMap;
@@ -369,6 +376,12 @@ void SceneRenderer::Render(const RenderView& view) {
   glUniform1f(sceneProgram_.Uniform("uFogDensity"), look.fog ? std::max(look.fogDensity, 0.0f) : 0.0f);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, source.texture);
+  if (sourceIndex >= 0 && source.nearest != sun.nearest) {
+    const GLint filter = sun.nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    shadows_[sourceIndex].nearest = sun.nearest;
+  }
   glUniform1i(sceneProgram_.Uniform("uShadowMap"), 0);
 
   DrawRuns(opaque_, opaqueFirst);

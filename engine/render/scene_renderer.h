@@ -58,6 +58,9 @@ class SceneRenderer {
     Vec3 color{0.0f};
     float strength = 0.0f;
     int resolution = 1024;
+    // A changing map is redrawn at most every this many frames.
+    int refreshFrames = 2;
+    bool nearest = false;  // one compare tap instead of a filtered 2x2
     Vec3 boxCenter{0.0f};  // in the sun's space, snapped to texels
     float radius = 0.0f;
   };
@@ -70,6 +73,7 @@ class SceneRenderer {
     unsigned texture = 0, fbo = 0;
     int size = 0;
     bool valid = false;
+    bool nearest = false;  // the filter it is sampled with
     Mat4 viewProjection{1.0f};
   };
   bool ResizeShadowMap(ShadowMap& map, int size);
@@ -87,7 +91,8 @@ class SceneRenderer {
   int shadowLatest_ = -1;  // the map drawn last, sampled until the next is drawn
   uint64_t shadowSignature_ = 0;
   Vec3 shadowCenter_{0.0f};
-  bool shadowDrawnLastFrame_ = false;
+  int framesSinceShadow_ = kNeverDrawn;  // since the last redraw of a map
+  static constexpr int kNeverDrawn = 1 << 20;
   bool ready_ = false;
 
   std::vector<Instance> instances_;

@@ -134,5 +134,24 @@ TEST(RenderScaleController, UnderVsyncComesBackUpWhenTheLoadGoesAndProbesRarelyW
   EXPECT_FLOAT_EQ(run.scales.back(), 1.0f);
 }
 
+TEST(RenderScale, EvenUpscaleOnlyWhereEveryScenePixelCoversAWholeBlock) {
+  struct Case {
+    int sceneW, sceneH, width, height;
+    bool even;
+  };
+  const Case cases[] = {
+      {640, 360, 1280, 720, true},    // half
+      {320, 180, 1280, 720, true},    // quarter
+      {1088, 612, 1280, 720, false},  // 85 %
+      {641, 361, 1281, 721, false},   // odd sizes round away from an exact half
+      {640, 720, 1280, 720, false},   // stretched one way only
+      {1280, 720, 1280, 720, false},  // full size: nothing to stretch
+      {0, 0, 1280, 720, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(EvenUpscale(c.sceneW, c.sceneH, c.width, c.height), c.even)
+        << c.sceneW << "x" << c.sceneH << " on " << c.width << "x" << c.height;
+}
+
 }  // namespace
 }  // namespace kage

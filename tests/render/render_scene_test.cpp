@@ -128,7 +128,8 @@ TEST_F(RenderScene, ShadowFallsAwayFromTheSun) {
 }
 
 // The shadow map is redrawn only when what it shows moved, at most every
-// other frame, except right after a camera cut; a moved shadow still lands.
+// other frame (every fourth with the scene drawn smaller), except right after
+// a camera cut; a moved shadow still lands, at either scale.
 TEST_F(RenderScene, TheShadowMapIsRedrawnOnlyWhenItsContentMoves) {
   MeshRenderer* block = Add("Block", Primitive::Box, {1, 2, 1}, {0, 1, 0}, {0.9f, 0.2f, 0.2f, 1});
   auto drawn = [] { return RenderSystem::Current()->sceneStats().shadowDrawn; };
@@ -146,6 +147,12 @@ TEST_F(RenderScene, TheShadowMapIsRedrawnOnlyWhenItsContentMoves) {
        },
        {true, false, true, false}},
       {"still again", [](int) {}, {true, false, false}},
+      {"a caster moving every frame with the scene at half size (the map shrinks at once)",
+       [&](int f) {
+         if (f == 0) RenderSystem::Current()->SetRenderScale({false, 0.5f});
+         block->transform()->SetPosition({0.1f * (f + 1), 1, 0});
+       },
+       {true, false, false, false, true, false}},
       {"a camera cut every frame",
        [&](int f) {
          cam->SetPosition({30.0f * (f + 1), 10, 0});
@@ -163,12 +170,18 @@ TEST_F(RenderScene, TheShadowMapIsRedrawnOnlyWhenItsContentMoves) {
   }
 
   cam->SetPosition({0, 10, 0});
-  block->transform()->SetPosition({3, 1, 0});
-  Render();
-  const Rgb shaded = AtWorld({3, 0, 1.5f});
-  const Rgb lit = AtWorld({3, 0, -1.5f});
-  EXPECT_LT(shaded.sum() + 60, lit.sum()) << shaded.sum() << " vs " << lit.sum();
-  EXPECT_NEAR(AtWorld({0, 0, 1.5f}).sum(), AtWorld({0, 0, -1.5f}).sum(), 6);  // no shadow left at the old place
+  for (const float scale : {0.5f, 1.0f}) {
+    SCOPED_TRACE(scale);
+    RenderSystem::Current()->SetRenderScale({false, scale});
+    const float x = scale < 1.0f ? -3.0f : 3.0f;
+    block->transform()->SetPosition({x, 1, 0});
+    Render();
+    const Rgb shaded = AtWorld({x, 0, 1.5f});
+    const Rgb lit = AtWorld({x, 0, -1.5f});
+    EXPECT_LT(shaded.sum() + 60, lit.sum()) << shaded.sum() << " vs " << lit.sum();
+    // No shadow left at the old place.
+    EXPECT_NEAR(AtWorld({-x, 0, 1.5f}).sum(), AtWorld({-x, 0, -1.5f}).sum(), 6);
+  }
 }
 
 // A smaller render scale draws the same picture with fewer pixels, stretched
