@@ -189,7 +189,7 @@ int Run(const Options& o) {
   const float length = std::max(clip->length, 1e-3f);
   std::vector<std::vector<Prim>> frames;
   std::vector<float> times;
-  float t = 0.0f, reach = 0.0f;
+  float t = 0.0f, reach = 0.0f, rise = 0.0f;
   for (int i = 0; i < n; ++i) {
     const float at = n == 1 ? 0.0f : length * static_cast<float>(i) / static_cast<float>(clip->loop ? n : n - 1);
     while (t < at - 1e-5f) {
@@ -202,6 +202,7 @@ int Run(const Options& o) {
     Gather(figure->transform(), "", prims);
     if (prop != "none") AddProp(figure->transform(), prop, prims);
     reach = std::max(reach, std::abs(figure->transform()->position().z));
+    rise = std::max(rise, figure->transform()->position().y);
     frames.push_back(std::move(prims));
     times.push_back(at);
   }
@@ -211,14 +212,17 @@ int Run(const Options& o) {
   if (o.view != "side") views.push_back({false});
   const int cell = static_cast<int>((std::max(2.0f, reach + 1.6f)) * kScale);
   const int rows = static_cast<int>(views.size());
-  sheet::Canvas canvas(cell * n, kBand + rows * kRowHeight, {0.93f, 0.93f, 0.9f});
+  // A move that rises by root motion (a vault, a scramble) gets a taller row, so he stays in frame.
+  const int extra = static_cast<int>(rise * kScale);
+  const int rowHeight = kRowHeight + extra;
+  sheet::Canvas canvas(cell * n, kBand + rows * rowHeight, {0.93f, 0.93f, 0.9f});
   canvas.Rect(0, 0, canvas.width(), kBand, {0.2f, 0.22f, 0.26f});
   canvas.Text(6, 5, stem + "  length " + Fixed(clip->length) + (clip->loop ? " loop" : "") +
                         (prop != "none" ? "  prop " + prop : ""), 2, {1, 1, 1});
   sheet::DepthList list;
   for (int r = 0; r < rows; ++r) {
-    const int top = kBand + r * kRowHeight;
-    const float ground = static_cast<float>(top) + kGroundFromTop;
+    const int top = kBand + r * rowHeight;
+    const float ground = static_cast<float>(top + extra) + kGroundFromTop;
     for (int i = 0; i < n; ++i) {
       const int x0 = i * cell;
       const float start = views[static_cast<size_t>(r)].side ? static_cast<float>(x0) + 0.7f * kScale
@@ -226,7 +230,7 @@ int Run(const Options& o) {
       canvas.Rect(x0, static_cast<int>(ground), x0 + cell, static_cast<int>(ground) + 3, {0.45f, 0.42f, 0.38f});
       canvas.Rect(static_cast<int>(start) - 1, static_cast<int>(ground) - 6, static_cast<int>(start) + 1,
                   static_cast<int>(ground), {0.45f, 0.42f, 0.38f});
-      canvas.Rect(x0 + cell - 1, top, x0 + cell, top + kRowHeight, {0.7f, 0.7f, 0.68f});
+      canvas.Rect(x0 + cell - 1, top, x0 + cell, top + rowHeight, {0.7f, 0.7f, 0.68f});
       canvas.Text(x0 + 5, top + 5, Fixed(times[static_cast<size_t>(i)]) + (r == 0 ? "" : " front"), 2,
                   {0.2f, 0.2f, 0.25f});
       DrawFigure(frames[static_cast<size_t>(i)], views[static_cast<size_t>(r)], Vec2(start, ground), list);
