@@ -75,12 +75,8 @@ void HeroCtrl::_Base() {
     SetBool("StandUp", false);
   }
   // Holding the button chains the first blow into the second; the combo ends after it.
-  if ((st.IsName("PunchCombo.Punch1") && st.normalizedTime > kComboRelease && !in.doAtk1) ||
-      st.IsName("PunchCombo.Punch2"))
-    SetBool("Attack1", false);
-  if ((st.IsName("KickCombo.Kick1") && st.normalizedTime > kComboRelease && !in.doAtk2) ||
-      st.IsName("KickCombo.Kick2"))
-    SetBool("Attack2", false);
+  EndCombo({"PunchCombo.Punch1"}, "PunchCombo.Punch2", kComboRelease, in.doAtk1, "Attack1");
+  EndCombo({"KickCombo.Kick1"}, "KickCombo.Kick2", kComboRelease, in.doAtk2, "Attack2");
   ClearWallRunOnGround();
 }
 
@@ -123,5 +119,13 @@ void HeroCtrl::PlaySound(int id) {
 }
 
 void HeroCtrl::SetBool(const char* name, bool value) { anim->SetBool(name, value); }
+
+void HeroCtrl::EndCombo(std::initializer_list<const char*> chained, const char* last, float release, bool held,
+                        const char* param) {
+  bool ended = st.IsName(last);
+  if (!ended && !held && st.normalizedTime > release)
+    for (const char* name : chained) ended = ended || st.IsName(name);
+  if (ended) SetBool(param, false);
+}
 
 }  // namespace kage

@@ -47,13 +47,10 @@ void HeroCtrl::_Combat() {
   // Holding fire keeps the bow drawn.
   if (st.IsTag("Shoot") && !in.doAtk1) SetBool("Attack1", false);
   // Holding a button chains its slashes; the last of each combo ends it.
-  const bool pastRelease = st.normalizedTime > kSlashRelease;
-  if (((st.IsName("SwordCombo_L.slash1") || st.IsName("SwordCombo_L.slash2")) && pastRelease && !in.doAtk1) ||
-      st.IsName("SwordCombo_L.slash2.5"))
-    SetBool("Attack1", false);
-  if (((st.IsName("SwordCombo_R.slash3") || st.IsName("SwordCombo_R.slash4")) && pastRelease && !in.doAtk2) ||
-      st.IsName("SwordCombo_R.slash5"))
-    SetBool("Attack2", false);
+  EndCombo({"SwordCombo_L.slash1", "SwordCombo_L.slash2"}, "SwordCombo_L.slash2.5", kSlashRelease, in.doAtk1,
+           "Attack1");
+  EndCombo({"SwordCombo_R.slash3", "SwordCombo_R.slash4"}, "SwordCombo_R.slash5", kSlashRelease, in.doAtk2,
+           "Attack2");
   ClearWallRunOnGround();
 }
 

@@ -12,6 +12,7 @@
 // hero_triggers.cpp (named trigger volumes). Climbing, swimming and the
 // ragdoll fill in their own files as they land.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -239,6 +240,10 @@ class HeroCtrl : public Behaviour {
   GameObject* Scabbard() const;
   void PlaySound(int id);
   void SetBool(const char* name, bool value);
+  // Clears a combo's bool once it has run its course: in its last blow, or in
+  // an earlier one past `release` of its length with the button let go.
+  void EndCombo(std::initializer_list<const char*> chained, const char* last, float release, bool held,
+                const char* param);
 
   // Hit zones (hero_contacts.cpp).
   struct HitZoneSlot {
