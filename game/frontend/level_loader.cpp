@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+#include "engine/nav/navigation_system.h"
 #include "game/session/game_constants.h"
 
 namespace kage {
@@ -32,7 +33,18 @@ void LevelLoader::Awake() {
   // The other levels go with it; objects marked for destroying never wake.
   Destroy(gameObject());
   // Woken last: the level's behaviours see the hero already at the start.
-  if (level) level->gameObject()->SetActive(true);
+  if (!level) return;
+  level->gameObject()->SetActive(true);
+  BuildNavigation(*level);
+}
+
+void LevelLoader::BuildNavigation(Transform& level) {
+  // Guards walk the level's own static geometry; the other levels are gone by now.
+  NavigationSystem* nav = NavigationSystem::Current();
+  if (!nav) return;
+  std::string error;
+  if (!nav->BuildNavMesh(*gameObject()->scene(), &level, {}, &error))
+    Log::Error("LevelLoader: no navigation mesh for \"{}\": {}", level.gameObject()->name, error);
 }
 
 KAGE_REGISTER(LevelLoader, Behaviour) {

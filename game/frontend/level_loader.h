@@ -18,6 +18,9 @@ class LevelLoader : public Behaviour {
 
   // Runs before every other behaviour of the scene (execution order -1000).
   void Awake() override;
+
+ private:
+  void BuildNavigation(Transform& level);
 };
 
 }  // namespace kage

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/core/scene.h"
+#include "engine/nav/navigation_system.h"
+#include "engine/physics/box_collider.h"
 #include "fixtures/test_world.h"
 #include "game/frontend/level_loader.h"
 #include "game/session/game_constants.h"
@@ -59,6 +61,13 @@ std::unique_ptr<Scene> BuildLevelScene(const std::string& name, int index, bool 
     level->transform()->SetLocalPosition({0.0f, 0.0f, static_cast<float>(k)});
     level->SetActive(levelsActive);
     s->CreateObject("Guard" + std::to_string(k), level->transform())->AddComponent<WakeProbe>();
+    // Level k: a floor 20 m square and a wall across it, open at one end only when k is 1.
+    GameObject* floor = s->CreateObject("Floor", level->transform());
+    floor->transform()->SetLocalPosition({0.0f, -0.5f, 0.0f});
+    floor->AddComponent<BoxCollider>()->size = Vec3(20.0f, 1.0f, 20.0f);
+    GameObject* wall = s->CreateObject("Wall", level->transform());
+    wall->transform()->SetLocalPosition({k == 1 ? 2.0f : 0.0f, 1.5f, 0.0f});
+    wall->AddComponent<BoxCollider>()->size = Vec3(16.0f, 3.0f, 0.5f);
   }
   auto* loader = levels->AddComponent<LevelLoader>();
   loader->currentPlayer = hero->transform();
@@ -121,6 +130,27 @@ TEST(LevelLoaderTest, KeepsOnlyTheCurrentLevelAndPlacesTheHeroFirst) {
       }
       EXPECT_NE(std::find(woke.begin(), woke.end(), "Guard" + std::to_string(i)), woke.end());
       EXPECT_NE(std::find(woke.begin(), woke.end(), "HUD"), woke.end());
+    }
+  }
+}
+
+TEST(LevelLoaderTest, NavigationMeshIsBuiltFromTheKeptLevelOnly) {
+  for (int i = 0; i < kLevels; ++i) {
+    SCOPED_TRACE("level " + std::to_string(i));
+    LevelScene t(i, false);
+    NavigationSystem* nav = NavigationSystem::Current();
+    ASSERT_NE(nav, nullptr);
+    ASSERT_NE(nav->navMesh(), nullptr);
+    const Vec3 origin = t.Path("/World/Level" + std::to_string(i))->transform()->position();
+    NavMeshPath path;
+    ASSERT_TRUE(nav->navMesh()->CalculatePath(origin + Vec3(0, 0, -3), origin + Vec3(0, 0, 3), path));
+    // Around the wall's open end, never through it; level 1's wall is open at -x only.
+    EXPECT_EQ(path.status, NavMeshPath::Status::Complete);
+    EXPECT_GT(path.Length(), 14.0f);
+    float minX = 1e9f;
+    for (const Vec3& c : path.corners) minX = std::min(minX, c.x - origin.x);
+    if (i == 1) {
+      EXPECT_LT(minX, -5.5f);
     }
   }
 }
