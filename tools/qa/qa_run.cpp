@@ -1,0 +1,199 @@
+#include "tools/qa/qa_run.h"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "engine/platform/key_value_store.h"
+
+namespace kage::qa {
+namespace {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr const char* kObjectivePanel = "/HUD/Panels/Objective";
+constexpr const char* kCompletedPanel = "/HUD/Panels/Completed";
+// Loading a level scene takes a few hundred frames headless; this is a hang guard.
+constexpr int kLoadFrames = 20000;
+
+std::vector<std::string> Args(bool render, unsigned seed, const fs::path& dataDir) {
+  return {render ? "--offscreen" : "--headless",
+          "--automation",
+          "--seed",
+          std::to_string(seed),
+          "--data-dir",
+          dataDir.string()};
+}
+
+// A save in which every level up to `level` is open, as a player who got that far has.
+void WriteProgress(const fs::path& dir, int level) {
+  fs::create_directories(dir);
+  if (level <= 0) return;
+  KeyValueStore store(dir);
+  store.SetInt("unlockedLevel_ep", level);
+  store.Save();
+}
+
+}  // namespace
+
+QaRun::QaRun(RunOptions options) : options_(std::move(options)) {
+  dataDir_ = fs::temp_directory_path() / fmt::format("kage_qa_{}_{}", options_.level, getpid());
+  fs::remove_all(dataDir_);
+  WriteProgress(dataDir_, options_.level);
+  session_ = std::make_unique<AutomationSession>(options_.kage, Args(false, options_.seed, dataDir_));
+  steer_ = std::make_unique<BotSteer>(*session_, [this](const std::string& what) { Fail(what); });
+}
+
+QaRun::~QaRun() {
+  steer_.reset();
+  session_.reset();
+  fs::remove_all(dataDir_);
+}
+
+void QaRun::Say(const std::string& line) {
+  std::printf("qa level %d, frame %d: %s\n", options_.level, failing_ ? -1 : Frame(), line.c_str());
+  std::fflush(stdout);
+}
+
+void QaRun::Fail(const std::string& why) {
+  if (failing_) throw Stuck(why);
+  failing_ = true;
+  throw Stuck(why + "; " + Where());
+}
+
+int QaRun::Frame() { return Ask({{"cmd", "scene"}}).value("frame", -1); }
+
+State QaRun::GameState() {
+  return static_cast<State>(
+      Ask({{"cmd", "static"}, {"class", "GameConstants"}, {"field", "currentGameState"}}).value("value", -1));
+}
+
+json QaRun::Get(const std::string& path, const std::string& component, const std::string& field) {
+  return Ask({{"cmd", "get"}, {"path", path}, {"component", component}, {"field", field}}).value("value", json());
+}
+
+int QaRun::HeroInt(const std::string& field) {
+  const json v = Get("/Ninja", "HeroCtrl", field);
+  return v.is_number() ? v.get<int>() : -1;
+}
+
+std::string QaRun::Where() {
+  const bool was = failing_;
+  failing_ = true;  // a failing read must not recurse
+  std::string where;
+  try {
+    where = "the hero is at " + steer_->Pose().Describe() + " in state " +
+            Get("/Ninja", "Animator", "currentState").get<std::string>() +
+            fmt::format(", health {}", HeroInt("currentHealth"));
+  } catch (const std::exception&) {
+    where = "the game no longer answers";
+  }
+  failing_ = was;
+  return where;
+}
+
+void QaRun::Walk(std::initializer_list<Waypoint> route) {
+  Waypoint missed;
+  if (!steer_->WalkRoute(route, &missed)) Fail(fmt::format("he did not reach ({:.1f}, {:.1f})", missed.x, missed.z));
+}
+
+void QaRun::EnterRing(double x, double z) {
+  for (int chunk = 0; chunk < 60; ++chunk) {
+    if (GameState() != State::GamePlay) return;
+    steer_->WalkTo(x, z, 0.2, 10);
+  }
+  Fail(fmt::format("the ring at ({:.1f}, {:.1f}) never judged", x, z));
+}
+
+void QaRun::Face(double x, double z) {
+  steer_->TurnToward(x, z);
+  // The faintest push of the stick hands the view's heading to him; it must
+  // span a physics step (50 Hz under 60 Hz frames) or he never sees it.
+  steer_->Hold(0.0, 0.05, 2);
+  Step(1);
+}
+
+void QaRun::Tap(const std::string& key, int framesAfter) {
+  steer_->Key(key, "tap");
+  Step(framesAfter);
+}
+
+void QaRun::WaitForState(State state, int maxFrames, const std::string& what) {
+  for (int f = 0; f < maxFrames; ++f) {
+    if (GameState() == state) return;
+    Step(1);
+  }
+  Fail(fmt::format("{} did not come within {} frames (game state {})", what, maxFrames, static_cast<int>(GameState())));
+}
+
+void QaRun::ToTheLevel() {
+  Ask({{"cmd", "until"},
+       {"path", "/MainMenu/MainPanel/PlayButton"},
+       {"component", "Button"},
+       {"field", "interactable"},
+       {"eq", true},
+       {"max_frames", 900}});
+  Step(30);  // a player sees the menu before he clicks
+  Say("main menu: Play");
+  Ask({{"cmd", "click"}, {"path", "/MainMenu/MainPanel/PlayButton"}});
+  Step(60);
+  const std::string button = fmt::format("/MainMenu/LevelSelectionPanel/Levels/Level{}", options_.level + 1);
+  Say("level selection: " + button);
+  Ask({{"cmd", "click"}, {"path", button}});
+  WaitForState(State::LevelObjective, kLoadFrames, "the objective panel");
+  Step(30);
+  Say("objective: " + Get(std::string(kObjectivePanel) + "/Box/Body", "Text", "text").get<std::string>());
+  Ask({{"cmd", "click"}, {"path", std::string(kObjectivePanel) + "/PlayButton"}});
+  Step(2);
+}
+
+int QaRun::Play() {
+  if (!session_->started()) {
+    std::fprintf(stderr, "qa: could not start %s\n", options_.kage.c_str());
+    return 2;
+  }
+  try {
+    ToTheLevel();
+    PlayLevel(*this, options_.level);
+    WaitForState(State::LevelCompleted, 600, "the completed state");
+    Step(120);
+    if (!Ask({{"cmd", "transform"}, {"path", kCompletedPanel}}).value("active", false))
+      Fail("the level completed but its panel is not up");
+    Say("level completed, its panel is up");
+    return 0;
+  } catch (const Stuck& stuck) {
+    std::printf("qa level %d: STUCK: %s\n", options_.level, stuck.what());
+    Screenshot();
+    return 1;
+  }
+}
+
+void QaRun::Screenshot() {
+  if (options_.out.empty()) return;
+  // The same requests into a process that renders: the same frames, so the
+  // same moment, now with pixels.
+  const fs::path dir = dataDir_.string() + "_shot";
+  fs::remove_all(dir);
+  WriteProgress(dir, options_.level);
+  fs::create_directories(options_.out);
+  const fs::path file = fs::absolute(options_.out / fmt::format("qa-level{}-stuck.png", options_.level));
+  AutomationSession render(options_.kage, Args(true, options_.seed, dir));
+  bool replayed = render.started();
+  for (const std::string& request : session_->sent()) {
+    if (!replayed) break;
+    replayed = !render.Ask(request).empty();
+  }
+  const std::string answer =
+      replayed ? render.Ask(json({{"cmd", "screenshot"}, {"file", file.string()}}).dump()) : std::string();
+  const json a = json::parse(answer, nullptr, false);
+  if (!a.is_discarded() && a.value("ok", false))
+    std::printf("qa level %d: screenshot of where it stuck: %s\n", options_.level, file.string().c_str());
+  else
+    std::printf("qa level %d: no screenshot (the rendering replay failed: %s)\n", options_.level, answer.c_str());
+  fs::remove_all(dir);
+}
+
+}  // namespace kage::qa

@@ -1,0 +1,86 @@
+#pragma once
+// One QA run: the real binary under --automation, a bot that plays it by
+// input only (stick, look drags, keys, clicks on on-screen buttons) and reads
+// the world through find, get and transform. It prints what it does in plain
+// lines; when it gets stuck it says where, and a rendering process replays
+// its requests to leave a screenshot of that moment.
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tools/qa/automation_session.h"
+#include "tools/qa/bot_steer.h"
+
+namespace kage::qa {
+
+// Thrown by Fail: the run stops where it stands.
+struct Stuck : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct RunOptions {
+  std::string kage;  // the binary
+  int level = 0;
+  unsigned seed = 1;
+  std::filesystem::path out;  // where a screenshot goes when stuck
+};
+
+// GameState values as the driver reports them.
+enum class State { GamePlay = 0, LevelCompleted = 1, LevelFailed = 2, LevelPaused = 3, LevelObjective = 4 };
+
+class QaRun {
+ public:
+  explicit QaRun(RunOptions options);
+  ~QaRun();
+  QaRun(const QaRun&) = delete;
+  QaRun& operator=(const QaRun&) = delete;
+
+  // Menu, level, objective, the level's own play, the completed panel. 0 when won.
+  int Play();
+
+  // --- for the level plays ---
+  const RunOptions& options() const { return options_; }
+  BotSteer& steer() { return *steer_; }
+  nlohmann::json Ask(const nlohmann::json& request) { return steer_->Ask(request); }
+  void Say(const std::string& line);
+  [[noreturn]] void Fail(const std::string& why);
+
+  void Step(int frames) { steer_->Step(frames); }
+  int Frame();
+  State GameState();
+  // Fields of the hero and of any object's component.
+  nlohmann::json Get(const std::string& path, const std::string& component, const std::string& field);
+  int HeroInt(const std::string& field);
+  HeroPose Hero() { return steer_->Pose(); }
+  // Where the hero is and what he does, for failure lines.
+  std::string Where();
+
+  // Walks the route or fails naming the point he missed.
+  void Walk(std::initializer_list<Waypoint> route);
+  // Walks into the goal ring at (x, z): done once the ring has judged (the game state moves on).
+  void EnterRing(double x, double z);
+  // Turns him on the spot towards (x, z).
+  void Face(double x, double z);
+  void Tap(const std::string& key, int framesAfter);
+  // Plays on until the game state is `state`; fails after maxFrames.
+  void WaitForState(State state, int maxFrames, const std::string& what);
+
+ private:
+  void ToTheLevel();
+  void Screenshot();
+
+  RunOptions options_;
+  std::filesystem::path dataDir_;
+  std::unique_ptr<AutomationSession> session_;
+  std::unique_ptr<BotSteer> steer_;
+  bool failing_ = false;
+};
+
+// The level's own play, from the objective panel's Play to its goal.
+void PlayLevel(QaRun& run, int level);
+
+}  // namespace kage::qa
