@@ -1,0 +1,99 @@
+#include "tools/qa/qa_fight.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace kage::qa {
+namespace {
+
+using json = nlohmann::json;
+
+// Close enough for a sword cut to reach: the sword is a 0.7 m blade on an arm.
+constexpr double kSwordReach = 1.5;
+// The arrow leaves a second after the press; then it flies for a few frames.
+constexpr int kArrowFrames = 60 + 45;
+
+}  // namespace
+
+std::vector<std::string> QaFight::Guards() {
+  std::vector<std::string> paths;
+  for (const json& p : run_.Ask({{"cmd", "find"}, {"tag", "Enemy"}}).value("paths", json::array()))
+    paths.push_back(p.value("path", ""));
+  return paths;
+}
+
+std::string QaFight::GuardNamed(const std::string& name) {
+  const json paths = run_.Ask({{"cmd", "find"}, {"name", name}}).value("paths", json::array());
+  if (paths.empty()) run_.Fail("no guard named " + name);
+  return paths[0].value("path", "");
+}
+
+bool QaFight::Dead(const std::string& guard) { return run_.Get(guard, "EnemyAI", "isDied") == json(true); }
+
+Waypoint QaFight::Where(const std::string& guard) {
+  const json t = run_.Ask({{"cmd", "transform"}, {"path", guard}});
+  if (!t.contains("position")) run_.Fail("no transform for " + guard);
+  return {t["position"][0].get<double>(), t["position"][2].get<double>()};
+}
+
+double QaFight::DistanceTo(const std::string& guard) {
+  const Waypoint g = Where(guard);
+  const HeroPose h = run_.Hero();
+  return std::hypot(g.x - h.x, g.z - h.z);
+}
+
+void QaFight::Arm(Weapon weapon) {
+  for (int taps = 0; taps < 4; ++taps) {
+    if (run_.HeroInt("weaponState") == static_cast<int>(weapon)) return;
+    // A swap puts one weapon away before the next comes out.
+    run_.Tap("C", 60);
+  }
+  run_.Fail(fmt::format("C never brought weapon {} into his hands", static_cast<int>(weapon)));
+}
+
+void QaFight::CutDown(const std::string& guard, int maxFrames) {
+  run_.Say("cutting down " + guard);
+  Arm(Weapon::Sword);
+  int frames = 0;
+  bool slashing = false;
+  while (!Dead(guard)) {
+    if (frames > maxFrames) run_.Fail(fmt::format("{} still stands after {} frames of fighting", guard, maxFrames));
+    const Waypoint g = Where(guard);
+    if (DistanceTo(guard) > kSwordReach) {
+      if (slashing) run_.steer().Key("1", "release");
+      slashing = false;
+      run_.steer().WalkTo(g.x, g.z, kSwordReach - 0.2, 10);
+      frames += 10;
+      continue;
+    }
+    run_.Face(g.x, g.z);
+    if (!slashing) run_.steer().Key("1", "press");
+    slashing = true;
+    run_.Step(10);
+    frames += 13;
+  }
+  if (slashing) run_.steer().Key("1", "release");
+  run_.Step(10);
+  run_.Say(guard + " is down");
+}
+
+void QaFight::ShootDown(const std::string& guard, int arrows) {
+  run_.Say(fmt::format("shooting {} from {:.1f} m", guard, DistanceTo(guard)));
+  Arm(Weapon::Bow);
+  for (int shot = 0; shot < arrows; ++shot) {
+    if (run_.HeroInt("maxArrowContains") <= 0) run_.Fail("out of arrows");
+    const Waypoint g = Where(guard);
+    run_.Face(g.x, g.z);
+    run_.Tap("1", 1);
+    for (int f = 0; f < kArrowFrames && !Dead(guard); ++f) run_.Step(1);
+    if (Dead(guard)) {
+      run_.Say(guard + " is down by the bow");
+      return;
+    }
+    run_.Say("missed " + guard);
+  }
+  run_.Fail(fmt::format("{} arrows and {} still stands", arrows, guard));
+}
+
+}  // namespace kage::qa

@@ -1,0 +1,38 @@
+#pragma once
+// How the bot fights: it walks up to a guard and cuts him down with the
+// sword, or shoots him with the bow from where it stands. Only keys and the
+// view; it reads the guard's transform and EnemyAI fields to aim and to know
+// when he is down.
+#include <string>
+#include <vector>
+
+#include "tools/qa/qa_run.h"
+
+namespace kage::qa {
+
+// WeaponState values as the driver reports them.
+enum class Weapon { None = 0, Sword = 1, Bow = 2 };
+
+class QaFight {
+ public:
+  explicit QaFight(QaRun& run) : run_(run) {}
+
+  // Every guard of the level (tag "Enemy"), by path.
+  std::vector<std::string> Guards();
+  std::string GuardNamed(const std::string& name);
+  bool Dead(const std::string& guard);
+  Waypoint Where(const std::string& guard);
+  double DistanceTo(const std::string& guard);
+
+  // C cycles none, sword, bow; this taps it until `weapon` is in hand.
+  void Arm(Weapon weapon);
+  // Closes in and slashes until the guard is dead.
+  void CutDown(const std::string& guard, int maxFrames = 2400);
+  // Shoots from here until the guard is dead, at most `arrows` arrows.
+  void ShootDown(const std::string& guard, int arrows = 3);
+
+ private:
+  QaRun& run_;
+};
+
+}  // namespace kage::qa
