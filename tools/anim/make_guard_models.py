@@ -118,13 +118,15 @@ def guard_body():
     }
 
 
-def look(name, top, bottom, feet, attach, extra=None):
+def look(name, top, bottom, feet, attach, extra=None, components=None):
     t = {
         "template": "templates/npc/guard_body.json",
         "name": name,
         "overrides": {"#Mannequin": {"topColor": top, "bottomColor": bottom, "feetColor": feet}},
         "attach": attach,
     }
+    if components:
+        t["components"] = components
     if extra:
         t["overrides"].update(extra)
     return t
@@ -183,7 +185,9 @@ def captain():
         BONES + "/leftUpperArm": [piece("ShoulderLeft", [box((0.18, 0.12, 0.18), (0.02, -0.02, 0), GOLD)])],
         BONES + "/rightUpperArm": [piece("ShoulderRight", [box((0.18, 0.12, 0.18), (-0.02, -0.02, 0), GOLD)])],
         "hips": [piece("Skirt", [box((0.4, 0.2, 0.27), (0, -0.14, 0), indigo)])],
-    }, {"#EnemyAI": {"hasWeapon": True, "rangeDistance": 10, "currentHealth": 150}})
+    }, {"#EnemyAI": {"hasWeapon": True, "rangeDistance": 10, "currentHealth": 150}},
+        # Captains are the targets of their levels: an edge arrow points to each while he lives.
+        [{"type": "OffscreenMarker", "color": [0.95, 0.3, 0.22, 1], "offset": [0, 2.7, 0]}])
 
 
 def health_bar():

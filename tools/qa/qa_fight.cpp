@@ -13,6 +13,7 @@ using json = nlohmann::json;
 constexpr double kSwordReach = 1.5;
 // The arrow leaves a second after the press; then it flies for a few frames.
 constexpr int kArrowFrames = 60 + 45;
+constexpr double kAimDegrees = 0.6;
 
 }  // namespace
 
@@ -84,7 +85,11 @@ void QaFight::ShootDown(const std::string& guard, int arrows) {
   for (int shot = 0; shot < arrows; ++shot) {
     if (run_.HeroInt("maxArrowContains") <= 0) run_.Fail("out of arrows");
     const Waypoint g = Where(guard);
-    run_.Face(g.x, g.z);
+    // A degree off is a quarter metre at 15 m: face again until he is truly on the line.
+    for (int tries = 0; tries < 4; ++tries) {
+      run_.Face(g.x, g.z);
+      if (std::fabs(HeadingDiff(run_.steer().HeadingTo(g.x, g.z), run_.Hero().yaw)) < kAimDegrees) break;
+    }
     run_.Tap("1", 1);
     for (int f = 0; f < kArrowFrames && !Dead(guard); ++f) run_.Step(1);
     if (Dead(guard)) {

@@ -1,0 +1,255 @@
+#!/usr/bin/env python3
+"""Writes the story levels 1 to 3 (assets/templates/gameplay/level_N.json).
+Run from the repository root after editing a layout below.
+
+Every level starts with the hero at the origin facing north (+Z); the goal
+ring is where the objective ends. Guards spot the hero nearer than their
+range (captains farther than foot soldiers); the layouts give each objective
+its routes, its cover and its sight lines."""
+import math
+
+from greybox import (DARK_STONE, DARK_WOOD, GRAVEL, PATH, PLASTER, SAND, STONE, WOOD, bench, barrels, box, building,
+                     castle_wall, crates, floor, ground, guard, hedge, lantern, pickup, ring, tree, waypoints, write)
+
+GOLD = [0.86, 0.7, 0.26, 1]
+
+
+def enclosure(x0, z0, x1, z1, gate_width=5.0):
+    """Four castle walls around the level, the south one open at the start road."""
+    g = gate_width / 2
+    return {"name": "Walls", "children": [
+        castle_wall("WallSouthWest", x0, z0, -g, z0),
+        castle_wall("WallSouthEast", g, z0, x1, z0),
+        castle_wall("WallNorth", x0, z1, x1, z1),
+        castle_wall("WallWest", x0, z0, x0, z1),
+        castle_wall("WallEast", x1, z0, x1, z1),
+    ]}
+
+
+def chest(name, x, y, z, yaw=0):
+    """A treasure chest: lacquered box, gold bands and lock."""
+    return {"name": name, "position": [x, y, z], "rotation": [0, yaw, 0], "children": [
+        box("Body", (0, 0.3, 0), (1.0, 0.6, 0.6), [0.45, 0.12, 0.08, 1]),
+        box("Lid", (0, 0.66, 0), (1.04, 0.14, 0.64), [0.5, 0.14, 0.09, 1], collider=False),
+        box("BandL", (-0.3, 0.36, 0), (0.06, 0.74, 0.66), GOLD, collider=False),
+        box("BandR", (0.3, 0.36, 0), (0.06, 0.74, 0.66), GOLD, collider=False),
+        box("Lock", (0, 0.45, -0.33), (0.12, 0.14, 0.04), GOLD, collider=False)]}
+
+
+def key_on_stand(name, x, y, z):
+    """The chest's key on a small stand, where the goal ring is."""
+    return {"name": name, "position": [x, y, z], "children": [
+        box("Stand", (0, 0.45, 0), (0.5, 0.9, 0.5), DARK_WOOD),
+        box("Bow", (0, 1.02, 0), (0.12, 0.12, 0.03), GOLD, collider=False),
+        box("Shaft", (0, 1.02, 0.13), (0.03, 0.03, 0.24), GOLD, collider=False),
+        box("Bit", (0, 0.98, 0.23), (0.03, 0.07, 0.05), GOLD, collider=False)]}
+
+
+def terrace(name, x, z, width, depth, height, ramp_width=4.0):
+    """A raised stone terrace with a ramp up its south face, in its middle."""
+    ramp_len = height / 0.45  # about 24 degrees
+    angle = math.degrees(math.atan2(height, ramp_len))
+    slope = math.hypot(height, ramp_len)
+    return {"name": name, "position": [x, 0, z], "children": [
+        box("Floor", (0, height / 2, 0), (width, height, depth), STONE),
+        box("Ramp", (0, height / 2 - 0.05, -depth / 2 - ramp_len / 2), (ramp_width, 0.1, slope), DARK_STONE,
+            rotation=(-angle, 0, 0)),
+    ]}
+
+
+# --- Level 1: the captains' garden -----------------------------------------
+# Two captains keep watch on the treasure house's terrace, the chest's key
+# between them. They see far (10 m) and raise the alarm at once: the hero
+# must shoot them from the garden. Foot soldiers patrol, talk and sit in the
+# garden; hedges and crates give cover on the way.
+L1_CAPTAIN_RANGE = 10
+
+
+def level1():
+    name = "Level1"
+    t = 0.8  # terrace height: a captain on it stands in the path of a level arrow
+    geo = [
+        ground(140),
+        floor("Road", 0, 16, 3, 48, PATH),
+        floor("Garden", 0, 24, 40, 24, SAND, y=0.005),
+        enclosure(-24, -8, 24, 58),
+        building("StoreWest", -9.5, 2, 8, 12, door="north"),
+        building("StoreEast", 9.5, 2, 8, 12, door="north"),
+        crates("CratesAlley", 3.2, 9),
+        barrels("BarrelsAlley", -4.2, 8.5),
+        hedge("HedgeWest", -7, 18, 7, 1.2),
+        hedge("HedgeEast", 7.5, 23, 7, 1.2),
+        hedge("HedgeNorthWest", -9, 31, 6, 1.2),
+        crates("CratesGarden", 10, 31, yaw=15),
+        bench("BenchEast", 16, 27.2, yaw=0),
+        tree("TreeWest", -18, 16, 1.1), tree("TreeEast", 19, 18), tree("TreeNorth", -19, 34, 0.9),
+        tree("TreeSouthEast", 17, 36, 1.05),
+        lantern("LanternRoadW", -2.2, 12), lantern("LanternRoadE", 2.2, 12),
+        lantern("LanternTalk", -14.5, 24.5),
+        terrace("Terrace", 0, 42, 24, 8, t),
+        building("TreasureHouse", 0, 51, 16, 7, height=4.5, door="south"),
+        chest("Chest", 3, t, 44.5, yaw=-15),
+        key_on_stand("KeyStand", 0, t, 44),
+    ]
+    wps = waypoints({"PatrolWest": (-14, 14), "PatrolEast": (14, 14)})
+    guards = {"name": "Guards", "children": [
+        guard("guard", "Guard_Patrol", (-14, 0, 14), 90, level=name, waypoints=("PatrolWest", "PatrolEast"),
+              isDelayedRequired=True, atTargetWaitTime=3, rangeDistance=4),
+        guard("guard", "Guard_TalkerA", (-15.2, 0, 26.2), 60, isTalking=True),
+        guard("guard", "Guard_TalkerB", (-13.6, 0, 27.1), 240, isTalking=True),
+        guard("guard", "Guard_Sitting", (16, 0, 27.5), 180, isSitting=True),
+        guard("captain", "Captain_West", (-7, t, 41.5), 180, rangeDistance=L1_CAPTAIN_RANGE, isLevelFailWhenCaught=True),
+        guard("captain", "Captain_East", (7, t, 41.5), 180, rangeDistance=L1_CAPTAIN_RANGE, isLevelFailWhenCaught=True),
+    ]}
+    pickups = {"name": "Pickups", "children": [
+        pickup("arrows", "Arrows_Start", -1.8, 4),
+        pickup("surrikens", "Surrikens_Start", 1.8, 4),
+        pickup("arrows", "Arrows_Garden", 8.5, 20.5),
+    ]}
+    return {"name": name, "children": geo + [wps, guards, pickups, ring(0, 44.2 - 1.6, y=t)]}
+
+
+# --- Level 2: the barracks' captains ----------------------------------------
+# Four captains guard the barracks lanes, each with soldiers about him; a
+# shielded guard stands by the third, so arrows spent on him are lost. Arrow
+# bundles lie along the road where a quiver runs dry. Captains that see the
+# hero hunt him for good: shoot them across the lanes before they do.
+L2_CAPTAIN_RANGE = 9
+
+
+def level2():
+    name = "Level2"
+    geo = [
+        ground(150),
+        floor("Road", 0, 30, 4, 64, PATH),
+        floor("Yard", 0, 32, 52, 60, GRAVEL, y=0.005),
+        enclosure(-28, -8, 28, 68),
+        # Barracks in two rows with lanes between them running east and west.
+        building("BarracksSW", -17, 8, 14, 7),
+        building("BarracksSE", 17, 8, 14, 7),
+        building("BarracksW", -19, 32, 12, 8),
+        building("BarracksE", 19, 38, 12, 8),
+        building("BarracksNW", -17, 58, 14, 7),
+        building("BarracksNE", 17, 60, 12, 6),
+        building("Armoury", 0, 62, 10, 6, height=4.2, door="south"),
+        crates("CratesRoad", 4, 16, yaw=10),
+        barrels("BarrelsRoad", -4.5, 24),
+        crates("CratesMid", -4, 40, yaw=-20),
+        hedge("HedgeEast", 6, 47, 5, 1.2),
+        barrels("BarrelsNorth", 5, 53),
+        bench("BenchFire", 10.5, 44.5, yaw=0),
+        box("Firepit", (10.5, 0.15, 46), (1.0, 0.3, 1.0), DARK_STONE),
+        lantern("LanternGate1", -3, 2), lantern("LanternGate2", 3, 2),
+        lantern("LanternNorth1", -3, 56), lantern("LanternNorth2", 3, 56),
+        box("TargetStand", (-6, 0.9, 50), (0.2, 1.8, 1.2), [0.86, 0.76, 0.45, 1]),
+    ]
+    wps = waypoints({"RoadSouth": (2.5, 20), "RoadNorth": (2.5, 36), "LaneW": (-10, 44), "LaneE": (10, 30)})
+    guards = {"name": "Guards", "children": [
+        guard("captain", "Captain_Lane1", (-13, 0, 18), 90, rangeDistance=L2_CAPTAIN_RANGE,
+              isAlwaysFollowAfterTracking=True),
+        guard("captain", "Captain_Lane2", (13, 0, 27), 270, rangeDistance=L2_CAPTAIN_RANGE,
+              isAlwaysFollowAfterTracking=True),
+        guard("captain", "Captain_Lane3", (-13, 0, 45), 90, rangeDistance=L2_CAPTAIN_RANGE,
+              isAlwaysFollowAfterTracking=True),
+        guard("captain", "Captain_North", (11, 0, 53), 225, rangeDistance=L2_CAPTAIN_RANGE,
+              isAlwaysFollowAfterTracking=True),
+        guard("shield", "Guard_Shield", (-12, 0, 43.2), 90, hasWeapon=True),
+        guard("guard", "Guard_RoadPatrol", (2.5, 0, 20), 0, level=name, waypoints=("RoadSouth", "RoadNorth"),
+              hasWeapon=True, isDelayedRequired=True, atTargetWaitTime=2, rangeDistance=4),
+        guard("guard", "Guard_Sitting", (10.5, 0, 44.7), 180, isSitting=True),
+        guard("guard", "Guard_TalkerA", (-16, 0, 22.5), 90, isTalking=True),
+        guard("guard", "Guard_TalkerB", (-14.6, 0, 22.9), 270, isTalking=True),
+    ]}
+    pickups = {"name": "Pickups", "children": [
+        pickup("arrows", "Arrows_Gate", -1.8, 5),
+        pickup("arrows", "Arrows_Crates", 5.5, 18.5),
+        pickup("arrows", "Arrows_Barrels", -6, 26),
+        pickup("arrows", "Arrows_North", 0, 47),
+        pickup("surrikens", "Surrikens_Gate", 1.8, 5),
+    ]}
+    return {"name": name, "children": geo + [wps, guards, pickups, ring(0, 57)]}
+
+
+# --- Level 3: the Royal's documents -----------------------------------------
+# Three courts one behind the other, each gate kept. The documents lie in the
+# study pavilion at the back of the last court; the way there goes past at
+# least six guards, and the objective wants six of them dead.
+def gate_wall(name, z, x0, x1, gap=4.0):
+    g = gap / 2
+    return [castle_wall(name + "W", x0, z, -g, z, height=3.5), castle_wall(name + "E", g, z, x1, z, height=3.5)]
+
+
+def pavilion(name, x, z):
+    """An open study: four posts, a roof, a desk with the documents on it."""
+    posts = [box("Post%d" % i, (px, 1.5, pz), (0.3, 3, 0.3), DARK_WOOD)
+             for i, (px, pz) in enumerate(((-3, -2.5), (3, -2.5), (-3, 2.5), (3, 2.5)))]
+    return {"name": name, "position": [x, 0, z], "children": posts + [
+        box("Platform", (0, 0.1, 0), (7, 0.2, 6), WOOD),
+        box("Roof", (0, 3.2, 0), (8, 0.4, 7), [0.34, 0.2, 0.17, 1]),
+        box("RoofTop", (0, 3.7, 0), (5, 0.6, 4), [0.34, 0.2, 0.17, 1], collider=False),
+        box("BackWall", (0, 1.5, 2.9), (6, 2.6, 0.15), PLASTER),
+        box("Desk", (0, 0.55, 1.5), (2.0, 0.7, 0.8), DARK_WOOD),
+        box("Scrolls", (0.3, 0.96, 1.5), (0.6, 0.1, 0.35), [0.95, 0.92, 0.8, 1], collider=False),
+        box("Seal", (-0.4, 0.95, 1.45), (0.12, 0.08, 0.12), [0.7, 0.1, 0.1, 1], collider=False),
+    ]}
+
+
+def level3():
+    name = "Level3"
+    geo = [
+        ground(150),
+        floor("Road", 0, 34, 3, 72, PATH),
+        enclosure(-18, -8, 18, 76),
+        *gate_wall("GateWall1", 22, -18, 18),
+        *gate_wall("GateWall2", 48, -18, 18),
+        # Court A: a stable yard.
+        building("Stable", -11, 8, 9, 10, door="south"),
+        crates("CratesA", 6, 10, yaw=30),
+        barrels("BarrelsA", 9, 16),
+        tree("TreeA1", 12, 4), tree("TreeA2", -13, 18, 0.9),
+        # Court B: a rock garden with a pond; the patrol walks round it.
+        box("Pond", (0, 0.02, 35), (8, 0.04, 6), [0.25, 0.42, 0.55, 1], collider=False),
+        box("RockW", (-5.5, 0.6, 33), (1.6, 1.2, 1.4), STONE),
+        box("RockE", (5.2, 0.45, 38), (1.2, 0.9, 1.6), STONE),
+        hedge("HedgeB1", -11, 30, 6, 1.2), hedge("HedgeB2", 11, 41, 6, 1.2),
+        bench("BenchB", 12, 27.3),
+        lantern("LanternB1", -2.5, 25), lantern("LanternB2", 2.5, 25),
+        tree("TreeB1", -14, 42, 1.1), tree("TreeB2", 14, 32),
+        # Court C: the study.
+        pavilion("Study", 0, 68),
+        hedge("HedgeC1", -8, 58, 5, 1.2), hedge("HedgeC2", 8, 58, 5, 1.2),
+        lantern("LanternC1", -4, 63), lantern("LanternC2", 4, 63),
+    ]
+    wps = waypoints({"PondSW": (-6.5, 30), "PondSE": (6.5, 30), "PondNE": (7.5, 40.5), "PondNW": (-7.5, 40.5)})
+    guards = {"name": "Guards", "children": [
+        guard("guard", "Guard_GateA_West", (-1.4, 0, 20.5), 160, isTalking=True, rangeDistance=5),
+        guard("guard", "Guard_GateA_East", (1.4, 0, 20.5), 200, isTalking=True, rangeDistance=5),
+        guard("guard", "Guard_Stable", (-6, 0, 6), 120, rangeDistance=4),
+        guard("guard", "Guard_PondPatrol", (-6.5, 0, 30), 90, level=name,
+              waypoints=("PondSW", "PondSE", "PondNE", "PondNW"), hasWeapon=True, rangeDistance=5),
+        guard("guard", "Guard_Bench", (12, 0, 27.5), 180, isSitting=True, rangeDistance=4),
+        guard("guard", "Guard_GateB", (2.4, 0, 46), 180, hasWeapon=True, rangeDistance=5),
+        guard("shield", "Guard_StudyShield", (-2, 0, 61), 180, hasWeapon=True, rangeDistance=5),
+        guard("guard", "Guard_StudyEast", (2.5, 0, 61.5), 180, hasWeapon=True, rangeDistance=5),
+    ]}
+    pickups = {"name": "Pickups", "children": [
+        pickup("surrikens", "Surrikens_Start", 1.8, 3),
+        pickup("arrows", "Arrows_Start", -1.8, 3),
+        pickup("surrikens", "Surrikens_Pond", -3, 44),
+        pickup("arrows", "Arrows_CourtC", 10, 52),
+    ]}
+    return {"name": name, "children": geo + [wps, guards, pickups, ring(0, 66.6, y=0.2)]}
+
+
+HEADER = """// Generated by tools/levels/make_story_levels.py; edit that and run it again.
+// Story level %d; the hero starts at the origin facing north (+Z).
+"""
+
+
+def main():
+    for i, make in ((1, level1), (2, level2), (3, level3)):
+        write("assets/templates/gameplay/level_%d.json" % i, HEADER % i, make())
+
+
+if __name__ == "__main__":
+    main()
