@@ -1,7 +1,8 @@
 """Turns a character's key tables into compact clip JSON; shared by the
 hero's and the guards' generators.
 
-A clip entry is a dict: length, keys [(t, pose, extra bones)], optional loop,
+A clip entry is a dict: length, keys [(t, pose, extra bones)], optional loop
+and curve ("smooth" unless "linear"),
 root motion (a velocity or [t, [x, y, z], yaw] keys) and strikes
 (kind, on, off). A pose name starting with "~" is the pose mirrored;
 "mirror_of" makes a clip the left-right image of another.
@@ -89,7 +90,8 @@ def clip_json(name, entry, clips, poses):
                 v = {"pos": v.get("pos", [0, 1, 0]), "rot": v.get("rot", [0, 0, 0])}
             bones[b] = v
         keys.append({"t": k[0], "bones": bones})
-    out = {"name": name, "length": entry["length"], "loop": entry.get("loop", False), "curve": "smooth", "keys": keys}
+    out = {"name": name, "length": entry["length"], "loop": entry.get("loop", False),
+           "curve": entry.get("curve", "smooth"), "keys": keys}
     root = entry.get("root")
     if isinstance(root, list):
         out["rootMotion"] = {"keys": root}
