@@ -70,19 +70,23 @@ CLUTCH_BELLY = {"leftUpperArm": [-30, 20, -5], "leftLowerArm": [-105, 0, 0],
                 "rightUpperArm": [-30, -20, 5], "rightLowerArm": [-105, 0, 0]}
 
 
+def to_knees(stance, times, lean, arms, body):
+    """Keys that bend him over his planted feet, up on his toes, and down onto
+    both knees, the body coming forward over them (so the feet stay put)."""
+    s = stance[0]
+    bent = [_legs(stance, [0, 0.87, 0], [lean, 0, 0]),
+            _legs(stance, [0, 0.71, 0.04], [lean, 0, 0], left_toe=45, right_toe=45),
+            _legs(stance, [0, 0.6, 0.2], [lean, 0, 0], left_toe=60, right_toe=60),
+            merge(KNEES_DOWN, {"hips": {"pos": [0, 0.56, 0.34], "rot": [lean * 0.8, 0, 0]}})]
+    return [(t, s, merge(legs, arms, body)) for t, legs in zip(times, bent)]
+
+
 def crumple_forward(stance):
     """Doubled over, down on his knees, then face down."""
     s = stance[0]
     return {"length": 1.6, "keys": [
         (0, s),
-        (0.25, s, merge(_legs(stance, [0, 0.86, 0], [12, 0, 0]), CLUTCH_BELLY,
-                        {"spine": [30, 0, 0], "chest": [15, 0, 0], "head": [10, 0, 0]})),
-        (0.45, s, merge(_legs(stance, [0, 0.7, 0.04], [12, 0, 0], left_toe=45, right_toe=45), CLUTCH_BELLY,
-                        {"spine": [30, 0, 0], "chest": [12, 0, 0]})),
-        (0.56, s, merge(_legs(stance, [0, 0.6, 0.2], [10, 0, 0], left_toe=60, right_toe=60), CLUTCH_BELLY,
-                        {"spine": [30, 0, 0], "chest": [11, 0, 0]})),
-        (0.65, s, merge(KNEES_DOWN, CLUTCH_BELLY, {"hips": {"pos": [0, 0.56, 0.34], "rot": [10, 0, 0]},
-                                                   "spine": [30, 0, 0], "chest": [10, 0, 0]})),
+    ] + to_knees(stance, (0.25, 0.45, 0.56, 0.65), 12, CLUTCH_BELLY, {"spine": [30, 0, 0], "chest": [12, 0, 0]}) + [
         (1.0, s, merge({"hips": {"pos": [0, 0.5, 0.52], "rot": [55, 0, 0]}, "leftUpperLeg": [-34, 0, -4],
                         "leftLowerLeg": [70, 0, 0], "leftFoot": [80, 0, 0], "rightUpperLeg": [-34, 0, 4],
                         "rightLowerLeg": [70, 0, 0], "rightFoot": [80, 0, 0], "spine": [15, 0, 0],
@@ -126,14 +130,7 @@ def clutch_sink(stance):
     s = stance[0]
     return {"length": 1.9, "keys": [
         (0, s),
-        (0.3, s, merge(_legs(stance, [0, 0.88, 0], [8, 0, 0]), CLUTCH_CHEST,
-                       {"spine": [20, 0, 0], "chest": [10, 0, 0], "head": [20, 0, 0]})),
-        (0.55, s, merge(_legs(stance, [0, 0.72, 0.03], [6, 0, 0], left_toe=45, right_toe=45), CLUTCH_CHEST,
-                        {"spine": [22, 0, 0], "head": [22, 0, 0]})),
-        (0.62, s, merge(_legs(stance, [0, 0.6, 0.2], [4, 0, 0], left_toe=60, right_toe=60), CLUTCH_CHEST,
-                        {"spine": [24, 0, 0], "head": [24, 0, 0]})),
-        (0.75, s, merge(KNEES_DOWN, CLUTCH_CHEST, {"hips": {"pos": [0, 0.56, 0.34], "rot": [0, 0, 0]},
-                                                   "spine": [25, 0, 0], "head": [25, 0, 0]})),
+    ] + to_knees(stance, (0.3, 0.55, 0.62, 0.75), 6, CLUTCH_CHEST, {"spine": [24, 0, 0], "head": [24, 0, 0]}) + [
         (1.1, s, merge(CLUTCH_CHEST, {"hips": {"pos": [0, 0.36, 0.02], "rot": [0, 0, 0]}, "spine": [30, 0, 0],
                                       "head": [25, 0, 0], "leftUpperLeg": [-62, 0, -4], "leftLowerLeg": [150, 0, 0],
                                       "leftFoot": [80, 0, 0], "rightUpperLeg": [-62, 0, 4],
@@ -147,6 +144,10 @@ def clutch_sink(stance):
                                       "leftLowerLeg": [100, 0, 0], "leftFoot": [40, 0, 0],
                                       "rightUpperLeg": [-70, 0, 0], "rightLowerLeg": [105, 0, 0],
                                       "rightFoot": [40, 0, 0]}))]}
+
+
+REACH_BACK = {"leftUpperArm": [-150, 0, -40], "leftLowerArm": [-20, 0, 0],
+              "rightUpperArm": [-160, 0, 25], "rightLowerArm": [-30, 0, 0]}
 
 
 def stagger_topple(stance):
@@ -170,6 +171,3 @@ def stagger_topple(stance):
         (1.8, s, merge(_legs(stance, [0, 0.14, -1.25], [-90, 0, 0], left=(back2[0], back2[1] - 0.2),
                              right=back1, left_toe=-80, right_toe=-60), REACH_BACK, {"head": [0, -25, 0]}))]}
 
-
-REACH_BACK = {"leftUpperArm": [-150, 0, -40], "leftLowerArm": [-20, 0, 0],
-              "rightUpperArm": [-160, 0, 25], "rightLowerArm": [-30, 0, 0]}

@@ -64,7 +64,7 @@ PUNCH = merge(PUNCH_OUT, ready([0, 0.93, 0.04], [0, -14, 0]))
 # Left hook: elbow out and level, the body turning into it.
 HOOK_WIND = merge({"leftUpperArm": [-65, -45, 0], "leftLowerArm": [-95, 0, 0]}, chest_turn(25, 4),
                   ready([0, 0.93, 0], [0, 5, 0]))
-HOOK = merge({"leftUpperArm": [-90, 30, 0], "leftLowerArm": [-85, 0, 0],
+HOOK = merge({"leftUpperArm": [-95, 55, 0], "leftLowerArm": [-55, 0, 0],
               "rightUpperArm": [-35, 0, 15], "rightLowerArm": [-115, 0, 0]}, chest_turn(-30, 6),
              ready([0, 0.92, 0.04], [0, -25, 0]))
 # Front kick with the rear (right) leg, and a roundhouse with the front (left) one.

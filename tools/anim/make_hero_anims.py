@@ -3,7 +3,8 @@
 (assets/anim/hero_base.controller.json) from the tables in hero_poses.py,
 hero_clips.py and hero_controller.py.
 
-The tables become clip JSON in clip_writer.py. Every attack's strike becomes a HitZoneOn/HitZoneOff event pair on the hero.
+The tables become clip JSON in clip_writer.py. Every attack's strike becomes a
+HitZoneOn/HitZoneOff event pair on the hero.
 The armed move trees reuse the hand-written cycles of assets/anim/locomotion/
 with the arms held for the weapon.
 
