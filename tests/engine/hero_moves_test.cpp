@@ -239,5 +239,44 @@ TEST_F(HeroMovesTest, WallRunsLastWhileTheirBoolIsSet) {
   }
 }
 
+// What a blow does to the parameters: both death bools cleared, the trigger
+// fired, and one death bool set again when it kills (or he was already dead).
+void Blow(Animator* a, bool kills, const char* variant = "isDied01") {
+  a->SetBool("isDied01", false);
+  a->SetBool("isDied02", false);
+  a->SetTrigger("gotHit");
+  if (kills) a->SetBool(variant, true);
+}
+
+TEST_F(HeroMovesTest, BlowsFlinchKillAfterTheFlinchAndLeaveTheDeadDown) {
+  Blow(a, false);
+  EXPECT_TRUE(Reaches("Hit", 0.2f));
+  EXPECT_TRUE(Reaches("WalkTree.TreeR", 1.0f));
+
+  a->SetTrigger("defendTig");
+  EXPECT_TRUE(Reaches("Defend", 0.2f));
+  EXPECT_TRUE(Reaches("WalkTree.TreeR", 1.0f));
+
+  // A killing blow: the flinch first, then the death, which the way home never leaves.
+  Blow(a, true);
+  EXPECT_TRUE(Reaches("Hit", 0.3f));
+  EXPECT_TRUE(Reaches("Died.Died01", 1.0f));
+  for (int i = 0; i < 180; ++i) a->Step(kDt);
+  EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("Died.Died01"));
+
+  // Blows and a shield burst on the dead: he stays where he lies, even when the other variant is drawn.
+  Blow(a, true, "isDied02");
+  a->SetTrigger("defendTig");
+  for (int i = 0; i < 120; ++i, a->Step(kDt)) {
+    EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("Died.Died01"));
+    EXPECT_FALSE(a->IsInTransition(0));
+  }
+
+  // Revived: home, with no blow left over from the dead.
+  a->SetBool("isRealive", true);
+  EXPECT_TRUE(Reaches("WalkTree.TreeR", 1.0f));
+  for (int i = 0; i < 60; ++i, a->Step(kDt)) EXPECT_FALSE(a->GetCurrentAnimatorStateInfo(0).IsName("Hit"));
+}
+
 }  // namespace
 }  // namespace kage

@@ -7,6 +7,7 @@ A pose name starting with "~" is the pose mirrored. "mirror_of" makes a clip
 the left-right image of another (keys, root motion and strikes).
 Kinds: 0 left hand, 1 right hand, 2 left leg, 3 right leg, 6 sword.
 """
+from damage_moves import FRONT_RECOIL, block, crumple_forward, fall_back, flinch
 from hero_poses import (ARMS_BACK, ARMS_OUT, AIM, BOW_ARMS, LUNGE_LEGS, REACH_UP, STRING_DRAWN, STRING_NOCKED, SWORD_ARMS,
                         chest_turn, crouch, merge, sword_arm)
 
@@ -258,6 +259,12 @@ CLIPS = {
                                                                    "rightLowerArm": [0, 0, 0]}),
                                               (0.8, "kneel"), (1.4, "stand")]},
 }
+
+# Struck, shielded, killed: from his standing pose, down on his back or face down
+# (where the two get-ups start).
+STANDING = ("stand", (-0.1, 0), (0.1, 0))
+CLIPS.update({"gothit": flinch(STANDING, 0.5, FRONT_RECOIL), "defend": block(STANDING, 0.5),
+              "death1": fall_back(STANDING), "death2": crumple_forward(STANDING)})
 
 # Airborne carry: a jump keeps the way he was going. The same poses with the
 # root travelling forward, back or sideways (m/s, about the run's pace); the air

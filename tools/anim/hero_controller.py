@@ -116,7 +116,14 @@ STATES = [
     state("BowShot.Draw", "Shoot", "bow_aim"),
     state("BowShot.Hold", "Shoot", "bow_hold"),
     state("BowShot.Release", "Shoot", "bow_release"),
+    state("Hit", "GotHit", "gothit"),
+    state("Defend", "Defend", "defend"),
+    state("Died.Died01", "Died", "death1"),
+    state("Died.Died02", "Died", "death2"),
 ]
+DIED = ["Died.Died01", "Died.Died02"]
+# Where a blow or a death can reach him: everywhere but the hit reaction and the deaths themselves.
+ALIVE = [s["name"] for s in STATES if s["name"] not in DIED + ["Hit"]]
 
 
 def go(frm, to, conditions=None, exit_time=None, duration=0.2, **extra):
@@ -155,10 +162,34 @@ def variants(frm, wall, targets):
     return [go(frm, t, [wall, "Jump", "RandomM == %d" % i], duration=0.1) for i, t in enumerate(targets)]
 
 
+def deaths(frm, exit_time=None):
+    """Down with the variant the hero code picked; a killing blow's trigger goes with it."""
+    out = []
+    for i, died in enumerate(DIED, 1):
+        flag = "isDied%02d" % i
+        out += [go(frm, died, [flag, "!isRealive", "gotHit"], exit_time, 0.15),
+                go(frm, died, [flag, "!isRealive"], exit_time, 0.15)]
+    return out
+
+
+# A blow fires "gotHit" after clearing both death bools, and a killing one sets
+# one again at once; so the quick any-state reaction takes living hits only, a
+# killing blow plays the reaction (from a state's own list) and then the death,
+# and blows on the dead are swallowed where he lies.
+DAMAGE = (
+    [go("any", "Hit", ["gotHit", "!isDied01", "!isDied02"], duration=0.1, canInterrupt=True),
+     go("any", "Defend", ["defendTig", "!isDied01", "!isDied02"], duration=0.1, canInterrupt=True)]
+    + [go(ALIVE, "Hit", ["gotHit"], duration=0.1)] + deaths(ALIVE) + deaths("Hit", 0.8)
+    + home("Hit", None, 0.9) + home("Defend", None, 0.9)
+    + [go(d, d, [trigger], 1.0, 0, offset=1) for d in DIED for trigger in ("gotHit", "defendTig")]
+    + [t for d in DIED for t in home(d, ["isRealive"], None, 0.3)]
+)
+
 TRANSITIONS = (
     # Standing up after the ragdoll wins over everything.
     [go("any", "StandUp.FromBack", ["StandUp", "RandomM == 0"], duration=0.25, canInterrupt=True),
      go("any", "StandUp.FromFront", ["StandUp", "RandomM == 1"], duration=0.25, canInterrupt=True)]
+    + DAMAGE
     # Drawing a weapon, and the unarmed blows and throw.
     + [go(UNARMED + ["Balance"], "SwordDraw", ["Sword"], duration=0.1),
        go(UNARMED + ["Balance"], "BowDraw", ["Bow"], duration=0.1)]
