@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/assets/assets.h"
+#include "engine/assets/template.h"
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -179,6 +181,29 @@ TEST(EnemyAITest, AttacksAtItsCadenceWithOneBlowPerSwing) {
       for (int b : blows) EXPECT_TRUE(b == 10 || b == 15 || (armed && b == 25)) << seed << " blow " << b;
       EXPECT_TRUE(guard->isAlwaysTracking);
     }
+  }
+}
+
+// Real projectiles from their templates, launched at chest height at a guard 6 m away.
+TEST(EnemyAITest, ProjectilesStrikeTheGuardAndAreGone) {
+  struct Row {
+    const char* path;
+    Quat facing;  // a shuriken flies along its own -X
+    int health;
+  };
+  for (const Row& row : {Row{"templates/weapons/arrow.json", Quat(1, 0, 0, 0), -900},
+                         Row{"templates/weapons/surriken.json", math::Euler(0.0f, 90.0f, 0.0f), 50}}) {
+    GuardRig rig;
+    rig.PlaceHero({0, 0, -20});
+    EnemyAI* guard = rig.Spawn({0, 0, 6});
+    rig.Frame();
+    auto tmpl = Assets::Load<Template>(row.path);
+    ASSERT_TRUE(tmpl);
+    Ref<GameObject> projectile(Instantiate(*tmpl, Vec3(0, 1.3f, 0), row.facing));
+    ASSERT_TRUE(rig.FrameUntil([&] { return !projectile; }, 120)) << row.path;
+    EXPECT_EQ(guard->currentHealth, row.health) << row.path;
+    EXPECT_EQ(guard->isDied, row.health <= 0) << row.path;
+    EXPECT_TRUE(guard->isAlwaysTracking) << row.path;
   }
 }
 
