@@ -8,8 +8,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/math/math.h"
-#include "engine/physics/collision.h"
-#include "game/weapons/player_weapon.h"
+#include "game/weapons/projectile_hit.h"
 
 namespace kage {
 
@@ -23,12 +22,7 @@ void StrawTarget::GotHit(int healthReduce, bool /*isDefend*/, bool /*isArrow*/) 
   StartCoroutine(FallOver());
 }
 
-void StrawTarget::OnCollisionEnter(const Collision& collision) {
-  GameObject* other = collision.gameObject;
-  if (!other || !other->CompareTag("Weapon") || other->IsMarkedForDestroy()) return;
-  if (auto* zone = other->GetComponent<PlayerWeapon>()) zone->WeaponAttack(gameObject());
-  Destroy(other);
-}
+void StrawTarget::OnCollisionEnter(const Collision& collision) { TakeProjectile(collision, *gameObject()); }
 
 // Tips backwards about the foot of its post, easing into the ground.
 Routine StrawTarget::FallOver() {
@@ -44,7 +38,9 @@ Routine StrawTarget::FallOver() {
 }
 
 KAGE_REGISTER(StrawTarget, EnemyHitTarget) {
-  t.Field("health", &StrawTarget::health).Field("fallTime", &StrawTarget::fallTime).ReadOnly("isDown", &StrawTarget::isDown);
+  t.Field("health", &StrawTarget::health)
+      .Field("fallTime", &StrawTarget::fallTime)
+      .ReadOnly("isDown", &StrawTarget::isDown);
 }
 
 }  // namespace kage
