@@ -1,14 +1,23 @@
 // What the bot does in each level between the objective panel and the goal.
 #include <fmt/format.h>
 
+#include "tools/qa/qa_fight.h"
 #include "tools/qa/qa_run.h"
 
 namespace kage::qa {
 namespace {
 
+// The gate keepers stand in the gateway: draw, walk up and cut both down,
+// then through the gate to the ring.
 void Level0(QaRun& run) {
-  run.Say("walking through the gate to the ring");
-  run.Walk({{0.0, 6.0}});
+  QaFight fight(run);
+  fight.Arm(Weapon::Sword);
+  run.Say("up the road to the gate keepers");
+  run.Walk({{0.0, 2.5}});
+  fight.CutDown(fight.GuardNamed("GateKeeper_West"));
+  fight.CutDown(fight.GuardNamed("GateKeeper_East"));
+  run.Say("through the gate to the ring");
+  run.Walk({{0.0, 8.0}});
   run.EnterRing(0.0, 16.0);
 }
 

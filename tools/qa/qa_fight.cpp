@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace kage::qa {
 namespace {
@@ -57,24 +58,26 @@ void QaFight::CutDown(const std::string& guard, int maxFrames) {
   run_.Say("cutting down " + guard);
   Arm(Weapon::Sword);
   int frames = 0;
-  bool slashing = false;
   while (!Dead(guard)) {
     if (frames > maxFrames) run_.Fail(fmt::format("{} still stands after {} frames of fighting", guard, maxFrames));
     const Waypoint g = Where(guard);
     if (DistanceTo(guard) > kSwordReach) {
-      if (slashing) run_.steer().Key("1", "release");
-      slashing = false;
       run_.steer().WalkTo(g.x, g.z, kSwordReach - 0.2, 10);
       frames += 10;
       continue;
     }
+    if (std::getenv("QA_DEBUG"))
+      run_.Say(fmt::format("d {:.2f} hero {} guard {} state {}", DistanceTo(guard), run_.HeroInt("currentHealth"),
+                           run_.Get(guard, "EnemyAI", "currentHealth").dump(),
+                           run_.Get("/Ninja", "Animator", "currentState").dump()));
     run_.Face(g.x, g.z);
-    if (!slashing) run_.steer().Key("1", "press");
-    slashing = true;
-    run_.Step(10);
-    frames += 13;
+    // Held, the attack chains the combo; let go and pressed again, it starts the next one.
+    run_.steer().Key("1", "press");
+    run_.Step(12);
+    run_.steer().Key("1", "release");
+    run_.Step(1);
+    frames += 16;
   }
-  if (slashing) run_.steer().Key("1", "release");
   run_.Step(10);
   run_.Say(guard + " is down");
 }
