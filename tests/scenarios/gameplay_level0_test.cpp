@@ -31,8 +31,8 @@ class GameplayLevel0 : public ::testing::Test {
     dataDir_ = fs::temp_directory_path() / ("kage_level0_" + std::to_string(getpid()));
     fs::remove_all(dataDir_);
     fs::create_directories(dataDir_);
-    session_ = std::make_unique<test::AutomationSession>(std::vector<std::string>{
-        "--headless", "--automation", "--data-dir", dataDir_.string(), "--seed", "7"});
+    session_ = std::make_unique<test::AutomationSession>(
+        std::vector<std::string>{"--headless", "--automation", "--data-dir", dataDir_.string(), "--seed", "7"});
     ASSERT_TRUE(session_->started());
   }
   void TearDown() override {
@@ -46,6 +46,19 @@ class GameplayLevel0 : public ::testing::Test {
     json answer = json::parse(line, nullptr, false);
     EXPECT_TRUE(!answer.is_discarded() && answer.value("ok", false)) << request << " -> \"" << line << "\"";
     return answer.is_discarded() ? json::object() : answer;
+  }
+  // These tests follow the level's flow, not its fight (the QA bot fights
+  // the keepers): blows through the driver put the gate keepers down first.
+  void DownTheGateKeepers() {
+    for (const char* keeper : {"GateKeeper_West", "GateKeeper_East"}) {
+      const std::string path = std::string("/Level0/Guards/") + keeper;
+      Ask({{"cmd", "call"},
+           {"path", path},
+           {"component", "EnemyAI"},
+           {"method", "GotHit"},
+           {"args", {1000, false, false}}});
+      EXPECT_EQ(Ask({{"cmd", "get"}, {"path", path}, {"component", "EnemyAI"}, {"field", "isDied"}})["value"], true);
+    }
   }
   bool Active(const std::string& path) { return Ask({{"cmd", "transform"}, {"path", path}}).value("active", false); }
   double GameTime() { return Ask({{"cmd", "scene"}}).value("time", -1.0); }
@@ -80,6 +93,7 @@ TEST_F(GameplayLevel0, WalkingIntoTheRingCompletesTheLevel) {
   EXPECT_NEAR(start["position"][2].get<double>(), 0.0, 0.1) << start;
 
   // Stick forward: the ring lies straight ahead through the gate.
+  DownTheGateKeepers();
   Ask({{"cmd", "stick"}, {"x", 0}, {"y", 1}});
   Ask({{"cmd", "until"}, {"static", "GameConstants.currentGameState"}, {"eq", kLevelCompleted}, {"max_frames", 1800}});
   Ask({{"cmd", "stick"}, {"x", 0}, {"y", 0}});
@@ -99,7 +113,9 @@ TEST_F(GameplayLevel0, WalkingIntoTheRingCompletesTheLevel) {
   EXPECT_LE(shownAt - completedAt, 1.2);
   EXPECT_EQ(Ask({{"cmd", "scene"}})["timeScale"], 1.0);
   EXPECT_EQ(Ask({{"cmd", "prefs"}})["values"].value("unlockedLevel_ep", -1), 1);
-  EXPECT_EQ(Ask({{"cmd", "get"}, {"path", std::string(kCompletedPanel) + "/NextButton"}, {"component", "Button"},
+  EXPECT_EQ(Ask({{"cmd", "get"},
+                 {"path", std::string(kCompletedPanel) + "/NextButton"},
+                 {"component", "Button"},
                  {"field", "interactable"}})["value"],
             true);
 }
@@ -122,6 +138,7 @@ TEST_F(GameplayLevel0, AGamepadPlaysFromObjectiveIntoTheNextLevel) {
   for (const char* pad : {"dpup", "dpright", "dpright", "a"}) tap(pad);  // in play: no on-screen control takes them
   EXPECT_EQ(Ask({{"cmd", "static"}, {"class", "GameConstants"}, {"field", "currentGameState"}})["value"], 0);
 
+  DownTheGateKeepers();
   Ask({{"cmd", "stick"}, {"x", 0}, {"y", 1}});
   Ask({{"cmd", "until"}, {"static", "GameConstants.currentGameState"}, {"eq", kLevelCompleted}, {"max_frames", 1800}});
   Ask({{"cmd", "stick"}, {"x", 0}, {"y", 0}});

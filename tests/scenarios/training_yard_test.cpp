@@ -65,8 +65,7 @@ class TrainingYardBot : public ::testing::Test {
         .value("value", "");
   }
   int Health(const std::string& target) {
-    return bot_
-        ->Ask({{"cmd", "get"}, {"path", kTargets + target}, {"component", "StrawTarget"}, {"field", "health"}})
+    return bot_->Ask({{"cmd", "get"}, {"path", kTargets + target}, {"component", "StrawTarget"}, {"field", "health"}})
         .value("value", -1);
   }
   // Waits for a dummy's health to reach `value`; false if it has not after maxFrames.
@@ -81,8 +80,7 @@ class TrainingYardBot : public ::testing::Test {
   // Walks the route; a point he does not reach fails the test, saying where he got stuck.
   void Walk(std::initializer_list<test::Waypoint> route) {
     test::Waypoint missed;
-    ASSERT_TRUE(bot_->WalkRoute(route, &missed))
-        << "walking to (" << missed.x << ", " << missed.z << "): " << Where();
+    ASSERT_TRUE(bot_->WalkRoute(route, &missed)) << "walking to (" << missed.x << ", " << missed.z << "): " << Where();
   }
   // Turns him on the spot: the view turns, and the faintest push of the stick
   // hands its heading to him. The push spans a physics step (50 Hz under 60 Hz
@@ -149,10 +147,13 @@ TEST_F(TrainingYardBot, ThePunchComboAndTheSwordBeatADummyDown) {
   Tap("C", 30);
   ExpectArmed(kCombat, kSword, "after C");
   bot_->Key("1", "press");
-  EXPECT_TRUE(HealthReaches("MeleeLeft", 0, 150)) << "the slashes left it at " << Health("MeleeLeft") << ": " << Where();
+  EXPECT_TRUE(HealthReaches("MeleeLeft", 0, 150))
+      << "the slashes left it at " << Health("MeleeLeft") << ": " << Where();
   bot_->Key("1", "release");
   bot_->Step(10);
-  EXPECT_EQ(bot_->Ask({{"cmd", "get"}, {"path", std::string(kTargets) + "MeleeLeft"}, {"component", "StrawTarget"},
+  EXPECT_EQ(bot_->Ask({{"cmd", "get"},
+                       {"path", std::string(kTargets) + "MeleeLeft"},
+                       {"component", "StrawTarget"},
                        {"field", "isDown"}})["value"],
             true);
   EXPECT_EQ(Health("MeleeRight"), 100) << "a blow went astray";

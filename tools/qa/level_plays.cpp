@@ -14,6 +14,7 @@ void Level0(QaRun& run) {
   fight.Arm(Weapon::Sword);
   run.Say("up the road to the gate keepers");
   run.Walk({{0.0, 2.5}});
+  run.Say("the gate keepers come at him", "03-fight.png");
   fight.CutDown(fight.GuardNamed("GateKeeper_West"));
   fight.CutDown(fight.GuardNamed("GateKeeper_East"));
   run.Say("through the gate to the ring");

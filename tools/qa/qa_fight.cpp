@@ -16,6 +16,9 @@ constexpr double kSwordReach = 1.5;
 constexpr int kArrowFrames = 60 + 45;
 constexpr double kAimDegrees = 0.6;
 
+// "/Level0/Guards/GateKeeper_West" -> "GateKeeper_West", for plain lines.
+std::string Name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 }  // namespace
 
 std::vector<std::string> QaFight::Guards() {
@@ -55,7 +58,7 @@ void QaFight::Arm(Weapon weapon) {
 }
 
 void QaFight::CutDown(const std::string& guard, int maxFrames) {
-  run_.Say("cutting down " + guard);
+  run_.Say("cutting down " + Name(guard));
   Arm(Weapon::Sword);
   int frames = 0;
   while (!Dead(guard)) {
@@ -79,11 +82,11 @@ void QaFight::CutDown(const std::string& guard, int maxFrames) {
     frames += 16;
   }
   run_.Step(10);
-  run_.Say(guard + " is down");
+  run_.Say(Name(guard) + " is down");
 }
 
 void QaFight::ShootDown(const std::string& guard, int arrows) {
-  run_.Say(fmt::format("shooting {} from {:.1f} m", guard, DistanceTo(guard)));
+  run_.Say(fmt::format("shooting {} from {:.1f} m", Name(guard), DistanceTo(guard)));
   Arm(Weapon::Bow);
   for (int shot = 0; shot < arrows; ++shot) {
     if (run_.HeroInt("maxArrowContains") <= 0) run_.Fail("out of arrows");
@@ -96,10 +99,10 @@ void QaFight::ShootDown(const std::string& guard, int arrows) {
     run_.Tap("1", 1);
     for (int f = 0; f < kArrowFrames && !Dead(guard); ++f) run_.Step(1);
     if (Dead(guard)) {
-      run_.Say(guard + " is down by the bow");
+      run_.Say(Name(guard) + " is down by the bow");
       return;
     }
-    run_.Say("missed " + guard);
+    run_.Say("missed " + Name(guard));
   }
   run_.Fail(fmt::format("{} arrows and {} still stands", arrows, guard));
 }

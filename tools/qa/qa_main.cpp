@@ -1,7 +1,9 @@
 // kage_qa: plays one story level of the real game by input only and says
 // whether it won. Deterministic for a seed; exit 0 when the level completed.
 //
-//   kage_qa --kage build/release/kage --level 0 [--seed 1] [--out DIR]
+//   kage_qa --kage build/release/app/kage --level 0 [--seed 1] [--out DIR] [--demo FILE]
+//
+// --demo writes a won run as a demo script the game plays (assets/demo/).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,7 +14,8 @@
 namespace {
 
 int Usage(const char* why) {
-  std::fprintf(stderr, "kage_qa: %s\nusage: kage_qa --kage BINARY --level N [--seed S] [--out DIR]\n", why);
+  std::fprintf(stderr, "kage_qa: %s\nusage: kage_qa --kage BINARY --level N [--seed S] [--out DIR] [--demo FILE]\n",
+               why);
   return 2;
 }
 
@@ -41,6 +44,8 @@ int main(int argc, char** argv) {
       options.seed = static_cast<unsigned>(n);
     } else if (flag == "--out") {
       options.out = value;
+    } else if (flag == "--demo") {
+      options.demo = value;
     } else {
       return Usage("unknown flag");
     }

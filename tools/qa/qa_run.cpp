@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <utility>
 
 #include "engine/platform/key_value_store.h"
@@ -53,7 +54,8 @@ QaRun::~QaRun() {
   fs::remove_all(dataDir_);
 }
 
-void QaRun::Say(const std::string& line) {
+void QaRun::Say(const std::string& line, const std::string& shot) {
+  told_.push_back({session_->sent().size(), line, shot});
   std::printf("qa level %d, frame %d: %s\n", options_.level, failing_ ? -1 : Frame(), line.c_str());
   std::fflush(stdout);
 }
@@ -136,18 +138,32 @@ void QaRun::ToTheLevel() {
        {"field", "interactable"},
        {"eq", true},
        {"max_frames", 900}});
+  Say("main menu", "01-main-menu.png");
   Step(30);  // a player sees the menu before he clicks
-  Say("main menu: Play");
+  Say("play: the level selection");
   Ask({{"cmd", "click"}, {"path", "/MainMenu/MainPanel/PlayButton"}});
   Step(60);
-  const std::string button = fmt::format("/MainMenu/LevelSelectionPanel/Levels/Level{}", options_.level + 1);
-  Say("level selection: " + button);
-  Ask({{"cmd", "click"}, {"path", button}});
+  Say(fmt::format("level {} loading", options_.level + 1));
+  Ask({{"cmd", "click"}, {"path", fmt::format("/MainMenu/LevelSelectionPanel/Levels/Level{}", options_.level + 1)}});
   WaitForState(State::LevelObjective, kLoadFrames, "the objective panel");
   Step(30);
-  Say("objective: " + Get(std::string(kObjectivePanel) + "/Box/Body", "Text", "text").get<std::string>());
+  Say("objective shown: " + Get(std::string(kObjectivePanel) + "/Box/Body", "Text", "text").get<std::string>(),
+      "02-objective.png");
+  Step(1);
+  Say("playing");
   Ask({{"cmd", "click"}, {"path", std::string(kObjectivePanel) + "/PlayButton"}});
   Step(2);
+}
+
+void QaRun::ToTheNextLevel() {
+  Say(fmt::format("next level: level {} loading", options_.level + 2));
+  Ask({{"cmd", "click"}, {"path", std::string(kCompletedPanel) + "/NextButton"}});
+  WaitForState(State::LevelObjective, kLoadFrames, "the next level's objective panel");
+  Step(60);
+  Say(fmt::format("level {}, objective shown: {}", options_.level + 2,
+                  Get(std::string(kObjectivePanel) + "/Box/Body", "Text", "text").get<std::string>()),
+      "05-next-level.png");
+  Step(1);
 }
 
 int QaRun::Play() {
@@ -159,16 +175,53 @@ int QaRun::Play() {
     ToTheLevel();
     PlayLevel(*this, options_.level);
     WaitForState(State::LevelCompleted, 600, "the completed state");
-    Step(120);
+    Say("in the ring");
+    Step(150);
     if (!Ask({{"cmd", "transform"}, {"path", kCompletedPanel}}).value("active", false))
       Fail("the level completed but its panel is not up");
-    Say("level completed, its panel is up");
+    Say("level complete", "04-level-complete.png");
+    Step(1);
+    if (!options_.demo.empty()) {
+      ToTheNextLevel();
+      WriteDemo();
+    }
     return 0;
   } catch (const Stuck& stuck) {
     std::printf("qa level %d: STUCK: %s\n", options_.level, stuck.what());
     Screenshot();
     return 1;
   }
+}
+
+void QaRun::WriteDemo() {
+  // The inputs as sent, without the reads that steered them: played back they
+  // make the same frames. Each told line goes on the next input.
+  static const char* const kReads[] = {"get", "transform", "find", "scene", "static",
+                                       "log", "audio",     "ads",  "prefs", "hash"};
+  std::ofstream out(options_.demo);
+  const std::vector<std::string>& sent = session_->sent();
+  size_t next = 0;
+  std::string shot;
+  for (size_t i = 0; i < sent.size(); ++i) {
+    json request = json::parse(sent[i]);
+    const std::string cmd = request.value("cmd", "");
+    bool read = false;
+    for (const char* r : kReads) read = read || cmd == r;
+    if (read) continue;
+    std::string say;
+    for (; next < told_.size() && told_[next].request <= i; ++next) {
+      say += (say.empty() ? "" : "; ") + told_[next].line;
+      if (!told_[next].shot.empty()) shot = told_[next].shot;
+    }
+    if (!say.empty()) request["say"] = say;
+    if (!shot.empty() && cmd == "step") {
+      request["shot"] = shot;
+      shot.clear();
+    }
+    out << request.dump() << "\n";
+  }
+  out << json({{"cmd", "quit"}, {"say", "end of the demo"}}).dump() << "\n";
+  std::printf("qa level %d: the demo is written to %s\n", options_.level, options_.demo.string().c_str());
 }
 
 void QaRun::Screenshot() {

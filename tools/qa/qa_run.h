@@ -26,7 +26,8 @@ struct RunOptions {
   std::string kage;  // the binary
   int level = 0;
   unsigned seed = 1;
-  std::filesystem::path out;  // where a screenshot goes when stuck
+  std::filesystem::path out;   // where a screenshot goes when stuck
+  std::filesystem::path demo;  // when set: a won run is written here as the game's demo script
 };
 
 // GameState values as the driver reports them.
@@ -46,7 +47,9 @@ class QaRun {
   const RunOptions& options() const { return options_; }
   BotSteer& steer() { return *steer_; }
   nlohmann::json Ask(const nlohmann::json& request) { return steer_->Ask(request); }
-  void Say(const std::string& line);
+  // A plain line of what the bot does; in a demo it is told as the next input is played,
+  // and `shot` names a screenshot taken after that input's frames.
+  void Say(const std::string& line, const std::string& shot = "");
   [[noreturn]] void Fail(const std::string& why);
 
   void Step(int frames) { steer_->Step(frames); }
@@ -71,13 +74,20 @@ class QaRun {
 
  private:
   void ToTheLevel();
+  void ToTheNextLevel();
   void Screenshot();
+  void WriteDemo();
 
   RunOptions options_;
   std::filesystem::path dataDir_;
   std::unique_ptr<AutomationSession> session_;
   std::unique_ptr<BotSteer> steer_;
   bool failing_ = false;
+  struct Told {
+    size_t request;  // index of the first request sent after it was said
+    std::string line, shot;
+  };
+  std::vector<Told> told_;
 };
 
 // The level's own play, from the objective panel's Play to its goal.
