@@ -22,12 +22,90 @@ void Level0(QaRun& run) {
   run.EnterRing(0.0, 16.0);
 }
 
+// The captains watch the garden from the treasure house's terrace and see
+// 10 m: take the arrows, cut down the patrol that crosses the alley's mouth,
+// shoot both captains from the middle of the garden, then up to the key.
+void Level1(QaRun& run) {
+  QaFight fight(run);
+  run.Say("arrows from beside the road");
+  run.Walk({{-1.8, 4.0}});
+  run.Walk({{0.0, 10.0}});
+  fight.CutDown(fight.GuardNamed("Guard_Patrol"));
+  run.Say("into the garden, out of the captains' sight");
+  run.Walk({{0.0, 20.0}, {0.0, 29.0}});
+  fight.ShootDown(fight.GuardNamed("Captain_West"));
+  fight.ShootDown(fight.GuardNamed("Captain_East"));
+  fight.Arm(Weapon::None);
+  run.Say("up the terrace to the chest's key");
+  run.Walk({{0.0, 35.0}});
+  run.EnterRing(0.0, 42.6);
+}
+
+// Four captains keep the barracks lanes and hunt the hero once they see
+// him (9 m): from the road, each is a long shot across his lane. The road's
+// patrol goes down first; the bundles along the road keep the quiver full.
+void Level2(QaRun& run) {
+  QaFight fight(run);
+  run.Say("arrows by the gate");
+  run.Walk({{-1.8, 5.0}, {0.0, 12.0}});
+  fight.CutDown(fight.GuardNamed("Guard_RoadPatrol"));
+  run.Walk({{0.0, 18.0}});
+  fight.ShootDown(fight.GuardNamed("Captain_Lane1"));
+  run.Walk({{0.0, 27.0}});
+  fight.ShootDown(fight.GuardNamed("Captain_Lane2"));
+  fight.Arm(Weapon::None);
+  run.Walk({{0.0, 45.0}});
+  fight.ShootDown(fight.GuardNamed("Captain_Lane3"));
+  fight.Arm(Weapon::None);
+  run.Say("the north bundle, then the last captain");
+  run.Walk({{0.0, 47.0}});
+  fight.ShootDown(fight.GuardNamed("Captain_North"));
+  fight.Arm(Weapon::None);
+  run.EnterRing(0.0, 57.0);
+}
+
+// Three courts to the Royal's study and six kills wanted on the way. The
+// shurikens by the start take the armed guards from beyond their sight; the
+// rest fall to the sword, the shielded one too (stars glance off a shield).
+void Level3(QaRun& run) {
+  QaFight fight(run);
+  run.Say("shurikens and arrows at the start");
+  run.Walk({{1.8, 3.0}, {-1.8, 3.0}});
+  fight.CutDown(fight.GuardNamed("Guard_Stable"));
+  run.Walk({{0.0, 12.0}});
+  fight.CutDown(fight.GuardNamed("Guard_GateA_West"));
+  fight.CutDown(fight.GuardNamed("Guard_GateA_East"));
+  run.Say("through the first gate into the rock garden");
+  run.Walk({{0.0, 24.0}});
+  const std::string patrol = fight.GuardNamed("Guard_PondPatrol");
+  fight.StarDown(patrol);
+  fight.CutDown(fight.GuardNamed("Guard_Bench"));
+  run.Walk({{0.0, 30.0}, {0.0, 40.0}});
+  fight.StarDown(fight.GuardNamed("Guard_GateB"));
+  run.Say("through the second gate to the study");
+  run.Walk({{0.0, 50.0}});
+  fight.StarDown(fight.GuardNamed("Guard_StudyEast"));
+  fight.CutDown(fight.GuardNamed("Guard_StudyShield"));
+  fight.Arm(Weapon::None);
+  run.Say("the Royal's documents");
+  run.EnterRing(0.0, 66.6);
+}
+
 }  // namespace
 
 void PlayLevel(QaRun& run, int level) {
   switch (level) {
     case 0:
       Level0(run);
+      return;
+    case 1:
+      Level1(run);
+      return;
+    case 2:
+      Level2(run);
+      return;
+    case 3:
+      Level3(run);
       return;
     default:
       run.Fail(fmt::format("the bot has no play for level {}", level));

@@ -15,6 +15,7 @@ constexpr double kSwordReach = 1.5;
 // The arrow leaves a second after the press; then it flies for a few frames.
 constexpr int kArrowFrames = 60 + 45;
 constexpr double kAimDegrees = 0.6;
+constexpr double kStarRange = 3.5;
 
 // "/Level0/Guards/GateKeeper_West" -> "GateKeeper_West", for plain lines.
 std::string Name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -85,17 +86,46 @@ void QaFight::CutDown(const std::string& guard, int maxFrames) {
   run_.Say(Name(guard) + " is down");
 }
 
+bool QaFight::Coming(const std::string& guard) {
+  return run_.Get(guard, "EnemyAI", "isStartTracking") == json(true) ||
+         run_.Get(guard, "EnemyAI", "isAlwaysTracking") == json(true);
+}
+
+void QaFight::Aim(const std::string& guard) {
+  const Waypoint g = Where(guard);
+  // A degree off is a quarter metre at 15 m: face again until he is truly on the line.
+  for (int tries = 0; tries < 4; ++tries) {
+    run_.Face(g.x, g.z);
+    if (std::fabs(HeadingDiff(run_.steer().HeadingTo(g.x, g.z), run_.Hero().yaw)) < kAimDegrees) return;
+  }
+}
+
+void QaFight::StarDown(const std::string& guard, int stars) {
+  run_.Say(fmt::format("shurikens at {} from {:.1f} m", Name(guard), DistanceTo(guard)));
+  Arm(Weapon::None);
+  // A walking guard is a crossing target: close in until he has seen the
+  // hero and runs straight at him, then throw down his line.
+  for (int tries = 0; tries < 80 && !Coming(guard) && DistanceTo(guard) > kStarRange; ++tries) {
+    const Waypoint g = Where(guard);
+    run_.steer().WalkTo(g.x, g.z, kStarRange, 10);
+  }
+  for (int star = 0; star < stars; ++star) {
+    if (Dead(guard)) break;
+    if (run_.HeroInt("maxSurrikenContains") <= 0) run_.Fail("out of shurikens");
+    Aim(guard);
+    run_.Tap("G", 40);
+  }
+  for (int f = 0; f < 30 && !Dead(guard); ++f) run_.Step(1);
+  if (!Dead(guard)) run_.Fail(fmt::format("{} shurikens and {} still stands", stars, Name(guard)));
+  run_.Say(Name(guard) + " is down by the shurikens");
+}
+
 void QaFight::ShootDown(const std::string& guard, int arrows) {
   run_.Say(fmt::format("shooting {} from {:.1f} m", Name(guard), DistanceTo(guard)));
   Arm(Weapon::Bow);
   for (int shot = 0; shot < arrows; ++shot) {
     if (run_.HeroInt("maxArrowContains") <= 0) run_.Fail("out of arrows");
-    const Waypoint g = Where(guard);
-    // A degree off is a quarter metre at 15 m: face again until he is truly on the line.
-    for (int tries = 0; tries < 4; ++tries) {
-      run_.Face(g.x, g.z);
-      if (std::fabs(HeadingDiff(run_.steer().HeadingTo(g.x, g.z), run_.Hero().yaw)) < kAimDegrees) break;
-    }
+    Aim(guard);
     run_.Tap("1", 1);
     for (int f = 0; f < kArrowFrames && !Dead(guard); ++f) run_.Step(1);
     if (Dead(guard)) {

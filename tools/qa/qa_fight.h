@@ -21,6 +21,8 @@ class QaFight {
   std::vector<std::string> Guards();
   std::string GuardNamed(const std::string& name);
   bool Dead(const std::string& guard);
+  // He has seen the hero (or been struck) and is after him.
+  bool Coming(const std::string& guard);
   Waypoint Where(const std::string& guard);
   double DistanceTo(const std::string& guard);
 
@@ -30,8 +32,13 @@ class QaFight {
   void CutDown(const std::string& guard, int maxFrames = 2400);
   // Shoots from here until the guard is dead, at most `arrows` arrows.
   void ShootDown(const std::string& guard, int arrows = 3);
+  // Throws shurikens from here until the guard is dead, at most `stars`.
+  void StarDown(const std::string& guard, int stars = 4);
 
  private:
+  // Turns him until he faces the guard within a fraction of a degree.
+  void Aim(const std::string& guard);
+
   QaRun& run_;
 };
 
