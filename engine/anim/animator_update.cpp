@@ -16,7 +16,7 @@ template <typename F>
 void ForEachBehaviour(GameObject& go, const Behaviour* self, const char* hook, F&& f) {
   // Index loop: a handler may add components.
   for (size_t c = 0; c < go.components().size(); ++c) {
-    auto* b = dynamic_cast<Behaviour*>(go.components()[c].get());
+    auto* b = go.components()[c]->AsBehaviour();
     if (!b || b == self || !b->isActiveAndEnabled()) continue;
     try {
       f(*b);

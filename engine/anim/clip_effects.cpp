@@ -62,7 +62,7 @@ void ClipEffects::Dispatch(GameObject& target) {
     bool received = false;
     // Index loop: a handler may add components.
     for (size_t c = 0; c < target.components().size(); ++c) {
-      auto* b = dynamic_cast<Behaviour*>(target.components()[c].get());
+      auto* b = target.components()[c]->AsBehaviour();
       if (!b || !b->isActiveAndEnabled()) continue;
       const TypeInfo* type = b->Type();
       const MethodInfo* m = type ? Resolve(e, type) : nullptr;

@@ -22,6 +22,7 @@ class Behaviour : public Component {
   };
 
   ~Behaviour() override;
+  Behaviour* AsBehaviour() final { return this; }
 
   bool IsEnabled() const { return enabled_; }
   void SetEnabled(bool enabled);

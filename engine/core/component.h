@@ -6,6 +6,7 @@
 
 namespace kage {
 
+class Behaviour;
 class GameObject;
 class Transform;
 struct TypeInfo;
@@ -18,6 +19,9 @@ class Component : public Object {
   Transform* transform() const;
   const std::string& name() const;
   bool CompareTag(std::string_view tag) const;
+  // This component as a behaviour, or null: a virtual call where hooks are
+  // dispatched many times a step, cheaper than a dynamic_cast.
+  virtual Behaviour* AsBehaviour() { return nullptr; }
   // Registered type of this component (null for unregistered test types).
   const TypeInfo* Type() const;
   // Set when Destroy() was called; the component goes at the end of the frame.

@@ -34,7 +34,7 @@ bool RunsBefore(const Behaviour* a, const Behaviour* b) {
 
 void CollectBehaviours(GameObject& obj, std::vector<Behaviour*>& out) {
   for (const auto& c : obj.components())
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.push_back(b);
+    if (auto* b = c->AsBehaviour()) out.push_back(b);
   for (Transform* child : obj.transform()->children()) CollectBehaviours(*child->gameObject(), out);
 }
 
@@ -257,7 +257,7 @@ void World::DeactivateSubtree(GameObject& root) {
   for (GameObject* o : *objs) {
     if (o->activeInHierarchy()) continue;
     for (const auto& c : o->components())
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) BehaviourDisabled(*b);
+      if (auto* b = c->AsBehaviour()) BehaviourDisabled(*b);
     StopRoutinesOn(o);
   }
 }

@@ -249,7 +249,7 @@ void PhysicsSystem::SendCollision(const Pending& p, bool sideA) {
   c.relativeVelocity = sideA ? p.velocityA - p.velocityB : p.velocityB - p.velocityA;
   hookTargets_.clear();
   for (const auto& comp : receiver->components())
-    if (auto* b = dynamic_cast<Behaviour*>(comp.get())) hookTargets_.emplace_back(b);
+    if (auto* b = comp->AsBehaviour()) hookTargets_.emplace_back(b);
   for (const Ref<Behaviour>& r : hookTargets_)
     if (Behaviour* b = r.Get(); b && b->isActiveAndEnabled())
       CallHook(*b, "OnCollisionEnter", [&] { b->OnCollisionEnter(c); });
@@ -283,7 +283,7 @@ void PhysicsSystem::SendTrigger(const Pending& p) {
     if (!go) continue;
     hookTargets_.clear();
     for (const auto& comp : go->components())
-      if (auto* beh = dynamic_cast<Behaviour*>(comp.get())) hookTargets_.emplace_back(beh);
+      if (auto* beh = comp->AsBehaviour()) hookTargets_.emplace_back(beh);
     for (const Ref<Behaviour>& r : hookTargets_) {
       Behaviour* beh = r.Get();
       Collider* arg = other.Get();
