@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
 
 #include "alloc/counting_new.h"
+#include "alloc/frame_tally.h"
 #include "engine/audio/audio_trace.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_system.h"
@@ -53,8 +53,8 @@ TEST(GuardFightAllocations, ASteadyFrameOfChasingAndFightingMakesNone) {
 
   PhysicsSystem* physics = PhysicsSystem::Current();
   ASSERT_TRUE(physics);
-  std::string frames;  // the first frames that allocated, to find the culprit by
-  uint64_t total = 0, colliderSwitches = 0, sounds = 0;
+  test::FrameTally tally;
+  uint64_t colliderSwitches = 0, sounds = 0;
   int attacks = 0, chaseFrames = 0;
   const int healthBefore = rig.hero->currentHealth;
   for (int k = 0; k < kCountedFrames; ++k) {
@@ -75,10 +75,9 @@ TEST(GuardFightAllocations, ASteadyFrameOfChasingAndFightingMakesNone) {
       sounds += n;
       continue;
     }
-    total += n;
-    if (n && frames.size() < 200) frames.append(" ").append(std::to_string(k)).append(":").append(std::to_string(n));
+    tally.Add(k, n);
   }
-  EXPECT_EQ(total, 0u) << "frame:allocations" << frames;
+  EXPECT_EQ(tally.total(), 0u) << "frame:allocations" << tally.frames();
   RecordProperty("colliderSwitchAllocations", static_cast<int>(colliderSwitches));
   RecordProperty("soundAllocations", static_cast<int>(sounds));
   // It was a fight: the guards ran after him, swung at their cadence and landed blows.
