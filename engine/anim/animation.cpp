@@ -37,11 +37,7 @@ void Animation::Sync() {
     binding_.Reset(transform());
     for (auto& t : tracks_) t.bound = false;
   }
-  std::vector<const AnimationClip*> now;
-  now.reserve(clips.size() + 1);
-  now.push_back(clip.get());
-  for (const auto& c : clips) now.push_back(c.get());
-  if (now != synced_) {
+  if (FieldsChanged()) {
     // Rebuilt from the fields; clips that stay keep their playback.
     std::vector<Track> old;
     old.swap(tracks_);
@@ -62,13 +58,23 @@ void Animation::Sync() {
     // Clips added in code under a name of their own stay.
     for (auto& t : old)
       if (t.clip && t.clip->name != t.name && !Find(t.name)) tracks_.push_back(std::move(t));
-    synced_ = std::move(now);
+    synced_.clear();
+    synced_.push_back(clip.get());
+    for (const auto& c : clips) synced_.push_back(c.get());
   }
   for (auto& t : tracks_)
     if (!t.bound) {
       t.bones = binding_.BindClip(*t.clip);
       t.bound = true;
     }
+}
+
+// Compared in place: Sync runs on every step and query, so it must not build a list to compare.
+bool Animation::FieldsChanged() const {
+  if (synced_.size() != clips.size() + 1 || synced_[0] != clip.get()) return true;
+  for (size_t k = 0; k < clips.size(); ++k)
+    if (synced_[k + 1] != clips[k].get()) return true;
+  return false;
 }
 
 Animation::Track* Animation::Find(std::string_view name) {

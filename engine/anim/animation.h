@@ -77,6 +77,7 @@ class Animation : public Behaviour {
     float fadeRate = 0.0f;  // weight per second towards target
   };
   void Sync();
+  bool FieldsChanged() const;
   Track* Find(std::string_view name);
   const Track* Find(std::string_view name) const;
   void Apply();

@@ -4,9 +4,8 @@
 // are taken away.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "alloc/counting_new.h"
+#include "alloc/frame_tally.h"
 #include "alloc/training_hero.h"
 #include "engine/physics/physics_system.h"
 #include "game/hero/hero_ctrl.h"
@@ -22,8 +21,8 @@ TEST(HeroAllocations, APassOfHisMovesAfterTheFirstMakesNone) {
   PhysicsSystem* physics = PhysicsSystem::Current();
   ASSERT_TRUE(physics);
   yard.Cycle();
-  std::string frames;  // the first frames that allocated, to find the culprit by
-  uint64_t total = 0, colliderSwitches = 0;
+  test::FrameTally tally;
+  uint64_t colliderSwitches = 0;
   for (int k = 0; k < test::TrainingHero::CycleFrames(); ++k) {
     const size_t colliders = physics->ColliderCount();
     test::AllocationWindow window;
@@ -33,10 +32,9 @@ TEST(HeroAllocations, APassOfHisMovesAfterTheFirstMakesNone) {
       colliderSwitches += n;
       continue;
     }
-    total += n;
-    if (n && frames.size() < 200) frames.append(" ").append(std::to_string(k)).append(":").append(std::to_string(n));
+    tally.Add(k, n);
   }
-  EXPECT_EQ(total, 0u) << "frame:allocations" << frames;
+  EXPECT_EQ(tally.total(), 0u) << "frame:allocations" << tally.frames();
   RecordProperty("colliderSwitchAllocations", static_cast<int>(colliderSwitches));
   // The pass did shoot and throw: two arrows and a shuriken gone.
   EXPECT_EQ(yard.hero().maxArrowContains, 3);
