@@ -325,6 +325,14 @@ void PhysicsSystem::SyncBodyMotion(BodyState& b, float dt) {
   Rigidbody& rb = *b.rb;
   btRigidBody& body = *b.body;
   Transform& tr = *rb.transform();
+  if (b.kinematic && b.entry.empty && !rb.hasMove_ && !rb.hasMoveRotation_) {
+    // Nothing enabled to meet (a guard's hit zone between blows): no need to
+    // follow the bones. The rebuild that a collider coming back causes places
+    // it afresh, with no leap from a stale pose.
+    b.hasLast = false;
+    rb.force_ = rb.torque_ = Vec3(0.0f);
+    return;
+  }
   Pose p = WorldPose(tr);
   if (rb.freezeRotation != b.freeze) {
     b.freeze = rb.freezeRotation;

@@ -8,6 +8,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/physics.h"
 #include "engine/ui/minimap_marker.h"
 #include "game/audio/sound_manager.h"
 #include "game/hero/hero_ctrl.h"
@@ -24,6 +25,17 @@ constexpr float kUnarmedStandOff = 1.5f;
 // Beyond this many times its range a guard that may give up does so.
 constexpr float kGiveUpFactor = 1.5f;
 constexpr int kSpottedVoiceOver = 1;
+
+// A guard's blows land only on the hero: his hit zones, on their own layer,
+// meet the hero's layer and nothing else, so a guard standing in his own
+// zones, or beside another, costs the physics step nothing.
+void IsolateHitZones(const GameObject& hero) {
+  for (int l = 0; l < 32; ++l) {
+    const bool ignore = l != hero.layer;
+    if (Physics::GetIgnoreLayerCollision(EnemyAI::kHitZoneLayer, l) != ignore)
+      Physics::IgnoreLayerCollision(EnemyAI::kHitZoneLayer, l, ignore);
+  }
+}
 
 }  // namespace
 
@@ -65,7 +77,10 @@ void EnemyAI::Start() {
     if (GameObject* o = w.Get()) o->SetActive(hasWeapon);
 
   if (!player) player = GameObject::Find("Ninja");
-  if (GameObject* p = player.Get()) mPlayerController = p->GetComponent<HeroCtrl>();
+  if (GameObject* p = player.Get()) {
+    mPlayerController = p->GetComponent<HeroCtrl>();
+    IsolateHitZones(*p);
+  }
 
   if (isAlwaysTracking) {
     patrolSpeed = kRunSpeed;
@@ -114,6 +129,7 @@ bool EnemyAI::FindPlayerController() {
   if (!hero) return false;
   mPlayerController = hero->GetComponent<HeroCtrl>();
   if (!player) player = hero;
+  IsolateHitZones(*player.Get());
   return static_cast<bool>(mPlayerController);
 }
 

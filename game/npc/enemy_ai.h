@@ -29,6 +29,9 @@ class SoundManager;
 
 class EnemyAI : public EnemyHitTarget {
  public:
+  // The layer of a guard's hit zones: they meet the hero's layer only.
+  static constexpr int kHitZoneLayer = 12;
+
   EnemyAI();
 
   // Scene fields, with isArrowAndSurrikenAccepted from the base.

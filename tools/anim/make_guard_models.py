@@ -21,6 +21,9 @@ CLIPS = ["idle", "talking", "sitting01", "sitting02", "walking", "run", "punch01
          "kicking01", "kicking02", "sword01", "sword02", "defend", "gothit01", "gothit02",
          "death01", "death02", "death03", "death04", "death05"]
 
+# The guards' hit zones have a layer of their own (EnemyAI::kHitZoneLayer), which meets the hero's only.
+ZONE_LAYER = 12
+
 IRON = [0.28, 0.29, 0.32, 1]
 DARK_IRON = [0.16, 0.16, 0.18, 1]
 GOLD = [0.86, 0.7, 0.26, 1]
@@ -49,7 +52,7 @@ def hit_zone(name, kind, size, position):
     """A blow of the guard's: a trigger on its own kinematic body, off until
     the guard attacks."""
     return {
-        "name": name, "tag": "Weapon", "layer": 8, "position": list(position),
+        "name": name, "tag": "Weapon", "layer": ZONE_LAYER, "position": list(position),
         "components": [
             {"type": "BoxCollider", "size": list(size), "isTrigger": True, "enabled": False},
             {"type": "Rigidbody", "isKinematic": True},
@@ -62,7 +65,7 @@ def hit_zone(name, kind, size, position):
 def sword():
     """A katana in the right fist, blade along the hand's +Z as the hero holds his."""
     return {
-        "name": "Sword", "tag": "Weapon", "layer": 8, "position": [0, -0.075, 0], "rotation": [90, 0, 0],
+        "name": "Sword", "tag": "Weapon", "layer": ZONE_LAYER, "position": [0, -0.075, 0], "rotation": [90, 0, 0],
         "components": [
             box((0.03, 0.25, 0.036), (0, 0.02, 0), [0.1, 0.08, 0.07, 1]),
             mesh(3, (0.085, 0.012, 0.085), (0, 0.152, 0), GOLD),
