@@ -1,15 +1,17 @@
 """The guards' clips as key tables over guard_poses (entries as in
 hero_clips). Guards play them by name with no root motion: the navigation
 agent moves the body, so walking and running are cycles on the spot whose
-planted foot slides back at the agent's speed; attacks and flinches end in the
-ready stance that "idle" holds.
+planted foot slides back at the agent's speed; attacks (guard_lunge) step in
+to reach the hero from where the agent stops, and they and the flinches end
+in the ready stance that "idle" holds.
 """
 import math
 
 from damage_moves import (FRONT_RECOIL, SIDE_RECOIL, block, clutch_sink, crumple_forward, fall_back, flinch,
                           spin_fall, stagger_topple)
-from guard_poses import EASE_LEFT, EASE_RIGHT, READY_LEFT, READY_RIGHT, STANCE, ready
-from hero_clips import KICK_CHAMBER, KICK_OUT, PUNCH_CHAMBER, PUNCH_OUT, ROUND_OUT, stroke
+from guard_lunge import HOOK_HIPS, HOOK_STEP, blade, kick, punch
+from guard_poses import EASE_LEFT, EASE_RIGHT, READY_ARMS, READY_BODY, STANCE, ready
+from hero_clips import PUNCH_CHAMBER, PUNCH_OUT, stroke
 from hero_poses import chest_turn, merge
 from leg_ik import leg, planted
 
@@ -47,40 +49,21 @@ def cycle(period, speed, stance, front, lift, hips, bob, lean, swing, elbow, key
     return {"length": period, "loop": True, "curve": "linear", "keys": out}
 
 
-def support(side, hips, rot):
-    """The standing leg of a kick, its foot where the ready stance put it."""
-    return leg(side, hips, rot, READY_LEFT if side == "left" else READY_RIGHT)
-
-
 def without(pose, *bones):
     return {k: v for k, v in pose.items() if k not in bones}
 
 
-LEFT_LEG = ("leftUpperLeg", "leftLowerLeg", "leftFoot")
-RIGHT_LEG = ("rightUpperLeg", "rightLowerLeg", "rightFoot")
-
-# Right straight from the ready stance, the feet staying put.
-PUNCH = merge(PUNCH_OUT, ready([0, 0.93, 0.04], [0, -14, 0]))
+# Right straight, the body leaning into it.
+PUNCH = merge(without(PUNCH_OUT, "hips"), {"spine": [14, -8, 0], "chest": [6, -12, 0]})
+PUNCH_WIND = merge(READY_BODY, READY_ARMS, PUNCH_CHAMBER)
 # Left hook: elbow out and level, the body turning into it.
-HOOK_WIND = merge({"leftUpperArm": [-65, -45, 0], "leftLowerArm": [-95, 0, 0]}, chest_turn(25, 4),
-                  ready([0, 0.93, 0], [0, 5, 0]))
-HOOK = merge({"leftUpperArm": [-95, 55, 0], "leftLowerArm": [-55, 0, 0],
-              "rightUpperArm": [-35, 0, 15], "rightLowerArm": [-115, 0, 0]}, chest_turn(-30, 6),
-             ready([0, 0.92, 0.04], [0, -25, 0]))
-# Front kick with the rear (right) leg, and a roundhouse with the front (left) one.
-FRONT_CHAMBER = merge(without(KICK_CHAMBER, *LEFT_LEG), support("left", [0, 0.96, 0], [0, 0, 0]))
-FRONT_KICK = merge(without(KICK_OUT, *LEFT_LEG), support("left", [0, 0.96, 0], [0, 0, 0]))
-ROUND_HIPS, ROUND_ROT = [0, 0.95, 0], [0, 50, -25]
-ROUND_CHAMBER = merge(ROUND_OUT, {"leftUpperLeg": [-80, 0, -30], "leftLowerLeg": [110, 0, 0], "hips": {
-    "pos": ROUND_HIPS, "rot": [0, 30, -10]}}, support("right", ROUND_HIPS, [0, 30, -10]))
-ROUND_KICK = merge(ROUND_OUT, {"hips": {"pos": ROUND_HIPS, "rot": ROUND_ROT}}, support("right", ROUND_HIPS, ROUND_ROT))
-LUNGE = ready([0, 0.86, 0.08], [0, -10, 0])
-
-
-def attack(length, *keys):
-    """A blow from the ready stance and back to it."""
-    return {"length": length, "keys": [(0, "ready")] + [(t, "ready", b) for t, b in keys] + [(length, "ready")]}
-
+HOOK_WIND = merge(READY_ARMS, {"leftUpperArm": [-65, -45, 0], "leftLowerArm": [-95, 0, 0]}, chest_turn(25, 4))
+HOOK = merge({"leftUpperArm": [-105, 21, 0], "leftLowerArm": [-35, 0, 0],
+              "rightUpperArm": [-35, 0, 15], "rightLowerArm": [-115, 0, 0]}, chest_turn(0, 20))
+# Kicks: fists up, the body leaning back from the kicking leg.
+KICK_GUARD = merge(READY_ARMS, {"spine": [-12, 0, 0], "chest": [-4, 0, 0], "neck": [10, 0, 0]})
+ROUND_GUARD = merge(READY_ARMS, {"spine": [-6, 25, -12], "chest": [0, 20, -6], "neck": [4, 20, 0],
+                                 "leftUpperArm": [-40, 0, -25], "rightUpperArm": [15, 0, 35]})
 
 CLIPS = {
     "idle": {"length": 3.0, "loop": True, "keys": [
@@ -104,16 +87,19 @@ CLIPS = {
     # Walk at 1.5 m/s, run at 3 m/s (the agent's speeds).
     "walking": cycle(1.0, 1.5, 0.56, 0.32, 0.1, 0.93, 0.015, 3, 18, -15),
     "run": cycle(0.72, 3.0, 0.36, 0.32, 0.22, 0.9, -0.025, 12, 40, -80),
-    "punch01": attack(0.85, (0.15, merge(PUNCH_CHAMBER, ready())), (0.3, PUNCH), (0.42, PUNCH)),
-    "punch02": attack(0.9, (0.17, HOOK_WIND), (0.33, HOOK), (0.45, HOOK)),
-    "kicking01": attack(1.0, (0.18, FRONT_CHAMBER), (0.34, FRONT_KICK), (0.48, FRONT_KICK), (0.66, FRONT_CHAMBER)),
-    "kicking02": attack(1.05, (0.22, ROUND_CHAMBER), (0.4, ROUND_KICK), (0.52, ROUND_KICK)),
+    # Every blow steps in: the fists reach 1.2 m, the blade and the kicks 2.2 m (guard_lunge).
+    "punch01": punch(0.85, PUNCH_WIND, PUNCH, [0, -16, 0], 0.3, 0.42),
+    "punch02": punch(0.9, HOOK_WIND, HOOK, [0, 0, 0], 0.33, 0.45, HOOK_STEP, HOOK_HIPS),
+    # A front kick with the rear leg, and a roundhouse with it.
+    "kicking01": kick(1.0, KICK_GUARD, ((0.1, 0.93, 0.45), 40), ((0.06, 2.1, 0.78), 20), ((0.06, 2.1, 0.78), 20),
+                      0.34, 0.48, [0, -5, 0], [-6, 0, 0]),
+    "kicking02": kick(1.05, ROUND_GUARD, ((0.5, 0.95, 0.5), 40), ((0.12, 2.16, 0.85), 40), ((-0.25, 2.05, 0.8), 50),
+                      0.4, 0.52, [0, -40, 10], [0, -75, 20]),
     # Overhead chop, then a level cut from right to left.
-    "sword01": attack(1.0, (0.2, stroke(-175, 0, 0, -10, elbow=-50, wrist=40)),
-                      (0.38, stroke(-70, 0, 0, 25, wrist=95, legs=LUNGE)),
-                      (0.5, stroke(-50, 0, 0, 25, wrist=70, legs=LUNGE))),
-    "sword02": attack(1.0, (0.22, stroke(-85, 80, 35, wrist=70)), (0.36, stroke(-88, 0, 0, legs=LUNGE)),
-                      (0.5, stroke(-85, -70, -40, legs=LUNGE))),
+    "sword01": blade(1.0, stroke(-175, 0, 0, -10, elbow=-50, wrist=40), stroke(-120, 54, -20, 30, wrist=88),
+                     stroke(-100, 54, -20, 30, wrist=70), 0.38, 0.5),
+    "sword02": blade(1.0, stroke(-85, 80, 35, wrist=70), stroke(-120, 54, -20, 30),
+                     stroke(-115, -10, -35, 30), 0.36, 0.5),
     "defend": block(STANCE, 0.6),
     "gothit01": flinch(STANCE, 0.6, FRONT_RECOIL),
     "gothit02": flinch(STANCE, 0.6, SIDE_RECOIL),
