@@ -9,7 +9,7 @@ import math
 
 from damage_moves import (FRONT_RECOIL, SIDE_RECOIL, block, clutch_sink, crumple_forward, fall_back, flinch,
                           spin_fall, stagger_topple)
-from guard_lunge import HOOK_HIPS, HOOK_STEP, blade, kick, punch
+from guard_lunge import CLOSE_KICK, HOOK_HIPS, HOOK_STEP, blade, kick, punch
 from guard_poses import EASE_LEFT, EASE_RIGHT, READY_ARMS, READY_BODY, STANCE, ready
 from hero_clips import PUNCH_CHAMBER, PUNCH_OUT, stroke
 from hero_poses import chest_turn, merge
@@ -64,6 +64,11 @@ HOOK = merge({"leftUpperArm": [-105, 21, 0], "leftLowerArm": [-35, 0, 0],
 KICK_GUARD = merge(READY_ARMS, {"spine": [-12, 0, 0], "chest": [-4, 0, 0], "neck": [10, 0, 0]})
 ROUND_GUARD = merge(READY_ARMS, {"spine": [-6, 25, -12], "chest": [0, 20, -6], "neck": [4, 20, 0],
                                  "leftUpperArm": [-40, 0, -25], "rightUpperArm": [15, 0, 35]})
+# A front kick with the rear leg, and a roundhouse with it.
+FRONT_KICK = (1.0, KICK_GUARD, ((0.1, 0.93, 0.45), 40), ((0.06, 2.1, 0.78), 20), ((0.06, 2.1, 0.78), 20),
+              0.34, 0.48, [0, -5, 0], [-6, 0, 0])
+ROUND_KICK = (1.05, ROUND_GUARD, ((0.5, 0.95, 0.5), 40), ((0.12, 2.16, 0.85), 40), ((-0.25, 2.05, 0.8), 50),
+              0.4, 0.52, [0, -40, 10], [0, -75, 20])
 
 CLIPS = {
     "idle": {"length": 3.0, "loop": True, "keys": [
@@ -90,11 +95,11 @@ CLIPS = {
     # Every blow steps in: the fists reach 1.2 m, the blade and the kicks 2.2 m (guard_lunge).
     "punch01": punch(0.85, PUNCH_WIND, PUNCH, [0, -16, 0], 0.3, 0.42),
     "punch02": punch(0.9, HOOK_WIND, HOOK, [0, 0, 0], 0.33, 0.45, HOOK_STEP, HOOK_HIPS),
-    # A front kick with the rear leg, and a roundhouse with it.
-    "kicking01": kick(1.0, KICK_GUARD, ((0.1, 0.93, 0.45), 40), ((0.06, 2.1, 0.78), 20), ((0.06, 2.1, 0.78), 20),
-                      0.34, 0.48, [0, -5, 0], [-6, 0, 0]),
-    "kicking02": kick(1.05, ROUND_GUARD, ((0.5, 0.95, 0.5), 40), ((0.12, 2.16, 0.85), 40), ((-0.25, 2.05, 0.8), 50),
-                      0.4, 0.52, [0, -40, 10], [0, -75, 20]),
+    "kicking01": kick(*FRONT_KICK),
+    "kicking02": kick(*ROUND_KICK),
+    # The same kicks on a short step, for the unarmed guard's nearer stand-off.
+    "kicking01_close": kick(*FRONT_KICK, travel=CLOSE_KICK),
+    "kicking02_close": kick(*ROUND_KICK, travel=CLOSE_KICK),
     # Overhead chop, then a level cut from right to left.
     "sword01": blade(1.0, stroke(-175, 0, 0, -10, elbow=-50, wrist=40), stroke(-120, 54, -20, 30, wrist=88),
                      stroke(-100, 54, -20, 30, wrist=70), 0.38, 0.5),

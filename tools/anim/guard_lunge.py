@@ -29,6 +29,8 @@ STRAIGHT_STEP, STRAIGHT_HIPS = (-0.15, 0.6), [0, 0.86, 0.38]
 HOOK_STEP, HOOK_HIPS = (-0.15, 0.7), [0, 0.82, 0.45]
 BLADE_STEP, BLADE_HIPS = (-0.16, 0.98), [0, 0.74, 0.52]
 KICK_STEP, KICK_HIPS = (-0.1, 0.98), [0, 0.97, 1.25]
+# A close kick, from the unarmed stand-off, travels this share of the way and reaches 1.25 m.
+CLOSE_KICK = 0.2
 # The back foot rises on its toes at full stretch.
 BACK_TOE = 35
 
@@ -60,30 +62,33 @@ def blade(length, wind, cut, follow, blow, hold):
                  (hold + (length - hold) * 0.5, stepping(mid, 0.08, [0, 0.88, 0.22], [0, -14, 0], follow)))
 
 
-# After a kick the kicking foot comes down behind, the stance long and low,
-# before the front foot steps back.
-def kick_landing(upper):
-    return body([0, 0.8, 0.42], [0, -10, 0], KICK_STEP, READY_RIGHT, upper, right_toe=BACK_TOE)
-
-
-def kick(length, guard, chamber, out, follow, blow, hold, rot_chamber, rot_out):
+def kick(length, guard, chamber, out, follow, blow, hold, rot_chamber, rot_out, travel=1.0):
     """A stepping kick with the right (rear) leg: the front foot steps far out,
     the hips ride over it as the right knee comes up, the leg strikes, folds
     back and steps down behind; then the front foot steps home.
-    chamber/out/follow are (right ankle, toe) at those keys."""
-    mid = (READY_LEFT[0], (READY_LEFT[1] + KICK_STEP[1]) / 2)
-    hips_chamber = [0, 0.96, KICK_HIPS[2] - 0.3]
+    chamber/out/follow are (right ankle, toe) at those keys, placed for the
+    full lunge. `travel` shortens it: the step and the hips' way forward shrink
+    to that share and the kicking leg keeps its place on the hips, so the
+    reach drops by the hips' way lost."""
+    step = (KICK_STEP[0], READY_LEFT[1] + (KICK_STEP[1] - READY_LEFT[1]) * travel)
+    mid = (READY_LEFT[0], (READY_LEFT[1] + step[1]) / 2)
 
-    def on_front(hips, rot, ankle_toe, upper):
-        ankle, toe = ankle_toe
-        return body(hips, rot, KICK_STEP, ankle, upper, right_toe=toe)
+    def hips(y, z):
+        return [0, y, z * travel]
 
+    def on_front(y, z, rot, ankle_toe, upper):
+        (x, az, up), toe = ankle_toe
+        return body(hips(y, z), rot, step, (x, az - z * (1 - travel), up), upper, right_toe=toe)
+
+    chamber_z = KICK_HIPS[2] - 0.3
     after = hold + (length - hold) * 0.3
     return lunge(length,
-                 (blow * 0.32, stepping(mid, 0.12, [0, 0.93, 0.42], [0, -10, 0], guard, right_toe=BACK_TOE)),
-                 (blow * 0.66, on_front(hips_chamber, rot_chamber, chamber, guard)),
-                 (blow, on_front(KICK_HIPS, rot_out, out, guard)),
-                 (hold, on_front(KICK_HIPS, rot_out, follow, guard)),
-                 (after, on_front(hips_chamber, rot_chamber, chamber, guard)),
-                 (after + (length - after) * 0.4, kick_landing(guard)),
-                 (after + (length - after) * 0.75, stepping(mid, 0.1, [0, 0.9, 0.16], [0, -10, 0], guard)))
+                 (blow * 0.32, stepping(mid, 0.12, hips(0.93, 0.42), [0, -10, 0], guard, right_toe=BACK_TOE)),
+                 (blow * 0.66, on_front(0.96, chamber_z, rot_chamber, chamber, guard)),
+                 (blow, on_front(KICK_HIPS[1], KICK_HIPS[2], rot_out, out, guard)),
+                 (hold, on_front(KICK_HIPS[1], KICK_HIPS[2], rot_out, follow, guard)),
+                 (after, on_front(0.96, chamber_z, rot_chamber, chamber, guard)),
+                 # The kicking foot comes down behind, the stance long and low, before the front foot steps back.
+                 (after + (length - after) * 0.4,
+                  body(hips(0.8, 0.42), [0, -10, 0], step, READY_RIGHT, guard, right_toe=BACK_TOE)),
+                 (after + (length - after) * 0.75, stepping(mid, 0.1, hips(0.9, 0.16), [0, -10, 0], guard)))

@@ -3,7 +3,8 @@
 it, the bones posed on the mannequin and each hit zone's box set against a
 hero (a capsule of radius 0.3, 1.8 high) straight ahead. A zone reaches a
 distance when it would touch the hero standing there; the reach is given to
-the hero's near side, measured from the guard's origin along +Z.
+the hero's near side, measured from the guard's origin along +Z. With it, how
+far the hips get out and so how near the body comes to a hero at the stand-off.
 
 Run from the repository root: python3 tools/anim/guard_reach.py [clip ...]
 """
@@ -21,7 +22,9 @@ CLIP_DIR = os.path.join(ROOT, "assets", "anim", "guard")
 HERO_RADIUS, HERO_LOW, HERO_HIGH = 0.3, 0.3, 1.5  # the capsule's core segment
 # The blade's collider in the hand: the sword's offset and turn, then its box.
 SWORD = ("Sword", 6, RIGHT_HAND, (0, -0.075, 0), (90, 0, 0), (0.05, 0.74, 0.07), (0, 0.52, 0))
-ATTACKS = ["punch01", "punch02", "kicking01", "kicking02", "sword01", "sword02"]
+# Where the agent stops a guard, from the hero's centre.
+STAND_OFF = {True: 2.5, False: 1.5}
+ATTACKS = ["punch01", "punch02", "kicking01", "kicking02", "kicking01_close", "kicking02_close", "sword01", "sword02"]
 
 BONES = {b[0]: (b[1], b[2]) for b in MIDDLE + LEFT + mirror(LEFT)}
 
@@ -137,12 +140,24 @@ def clip_reach(name, armed, dt=0.02):
     return best
 
 
+def hips_out(name, dt=0.02):
+    """The farthest the hips get ahead of the guard's origin over the clip (metres along +Z)."""
+    clip = load(name)
+    return max(sample(clip, i * dt)["hips"][1][2] for i in range(int(clip["length"] / dt) + 1))
+
+
+def armed(name):
+    """Whether the guard that plays the clip is armed: an unarmed one punches and kicks from close."""
+    return not (name.startswith("punch") or name.endswith("_close"))
+
+
 def main(names):
     for name in names or ATTACKS:
-        for armed in ((True,) if name.startswith("sword") else (False,) if name.startswith("punch") else (False, True)):
-            r, t, zone = clip_reach(name, armed)
-            print("%-10s %-8s reach %s at %.2f s (%s)" % (name, "armed" if armed else "unarmed",
-                                                        "none" if r is None else "%.2f m" % r, t, zone))
+        hips, sword = hips_out(name), armed(name)
+        r, t, zone = clip_reach(name, sword)
+        print("%-15s %-8s reach %s at %.2f s (%s); hips %.2f m out, %.2f m from the hero's centre" % (
+            name, "armed" if sword else "unarmed", "none" if r is None else "%.2f m" % r, t, zone, hips,
+            STAND_OFF[sword] - hips))
 
 
 if __name__ == "__main__":
