@@ -1,5 +1,10 @@
 #include "game/npc/enemy_ai.h"
 
+#include <algorithm>
+#include <string>
+
+#include "engine/anim/animation.h"
+#include "engine/anim/animation_clip.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -34,6 +39,16 @@ void IsolateHitZones(const GameObject& hero) {
     const bool ignore = l != hero.layer;
     if (Physics::GetIgnoreLayerCollision(EnemyAI::kHitZoneLayer, l) != ignore)
       Physics::IgnoreLayerCollision(EnemyAI::kHitZoneLayer, l, ignore);
+  }
+}
+
+// An unarmed guard stops nearer the hero than the kicks' long step was made
+// for, so it plays the short-step kicks under the kicks' own names.
+void UseCloseKicks(Animation& anim) {
+  for (const std::string name : {"kicking01", "kicking02"}) {
+    const auto close = std::find_if(anim.clips.begin(), anim.clips.end(),
+                                    [&](const auto& c) { return c && c->name == name + "_close"; });
+    if (close != anim.clips.end()) anim.AddClip(*close, name);
   }
 }
 
@@ -73,6 +88,7 @@ void EnemyAI::Start() {
   calculatingDistance = hasWeapon ? kArmedStandOff : kUnarmedStandOff;
   body.SetStoppingDistance(calculatingDistance);
   StartCoroutine(hasWeapon ? HittingToPlayerWithWeapon() : HittingToPlayerWithoutWeapon());
+  if (Animation* anim = body.animation(); anim && !hasWeapon) UseCloseKicks(*anim);
   for (const Ref<GameObject>& w : weapons)
     if (GameObject* o = w.Get()) o->SetActive(hasWeapon);
 

@@ -1,11 +1,15 @@
 // The shipped guard, with its real clips and hit zones, against a hero who
 // stands still where the guard's agent stops it: 2.5 m off armed, 1.5 m
-// unarmed. Every attack clip steps in far enough to land its one blow.
+// unarmed. Every attack clip steps in far enough to land its one blow, and
+// none carries the guard's body into the hero: the unarmed guard kicks with
+// the short-step kicks under the kicks' names.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "engine/anim/animation.h"
+#include "engine/anim/animation_clip.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/template.h"
 #include "engine/core/game_object.h"
@@ -28,6 +32,15 @@ constexpr int kHealth = 10000;
 // of them. Every zone is live through the swing, so a kick may land by a fist.
 bool OneBlow(int drop) { return drop == 10 || drop == 15 || drop == 25; }
 
+// The hips stay this far from the hero's centre, across the ground: his
+// capsule and the guard's body (0.3 m each) clear with room to spare.
+constexpr float kBodyClearance = 0.9f;
+
+float BodyGap(const EnemyAI& guard, const Vec3& hero) {
+  const Vec3 hips = guard.transform()->Find("hips")->position();
+  return glm::distance(Vec2(hips.x, hips.z), Vec2(hero.x, hero.z));
+}
+
 EnemyAI* SpawnShippedGuard(bool armed) {
   std::string err;
   auto tmpl = Assets::Load<Template>("templates/npc/guard.json", &err);
@@ -45,9 +58,10 @@ TEST(GuardReachTest, EveryAttackLandsOneBlowFromTheStandOff) {
     bool armed;
     float standOff;
     std::set<std::string> clips;
+    std::string kicks;  // the suffix of the clips the guard plays as "kicking01" and "kicking02"
   };
-  for (const Row& row : {Row{true, 2.5f, {"sword01", "sword02", "kicking01", "kicking02"}},
-                         Row{false, 1.5f, {"punch01", "punch02", "kicking01", "kicking02"}}}) {
+  for (const Row& row : {Row{true, 2.5f, {"sword01", "sword02", "kicking01", "kicking02"}, ""},
+                         Row{false, 1.5f, {"punch01", "punch02", "kicking01", "kicking02"}, "_close"}}) {
     std::set<std::string> seen;
     for (const uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
       SCOPED_TRACE(testing::Message() << (row.armed ? "armed" : "unarmed") << " seed " << seed);
@@ -57,6 +71,11 @@ TEST(GuardReachTest, EveryAttackLandsOneBlowFromTheStandOff) {
       EnemyAI* guard = SpawnShippedGuard(row.armed);
       ASSERT_NE(guard, nullptr);
       ASSERT_TRUE(rig.FrameUntil([&] { return guard->isReached; }, 300));
+      for (const std::string kick : {"kicking01", "kicking02"}) {
+        const AnimationClip* held = guard->npcBody().animation()->GetClip(kick);
+        ASSERT_NE(held, nullptr) << kick;
+        EXPECT_EQ(held->name, kick + row.kicks);
+      }
       const Vec3 hero = rig.heroObject->transform()->position();
       const float distance = glm::distance(guard->transform()->position(), hero);
       EXPECT_GT(distance, row.standOff - 0.15f);
@@ -70,8 +89,14 @@ TEST(GuardReachTest, EveryAttackLandsOneBlowFromTheStandOff) {
       bool live = false;
       int health = rig.hero->currentHealth;
       std::string clip;
+      float nearest = BodyGap(*guard, hero);
+      std::string nearestClip;
       while (Time::time < engaged + 4 * cycle) {
         rig.Frame();
+        if (const float gap = BodyGap(*guard, hero); gap < nearest) {
+          nearest = gap;
+          nearestClip = PlayingClip(*guard);
+        }
         if (ZonesLive(*guard) == live) continue;
         live = !live;
         if (live) {
@@ -89,6 +114,7 @@ TEST(GuardReachTest, EveryAttackLandsOneBlowFromTheStandOff) {
         EXPECT_NEAR(glm::distance(guard->transform()->position(), hero), distance, 1e-3f) << clip;
       }
       EXPECT_GE(attacks, 3);
+      EXPECT_GE(nearest, kBodyClearance) << nearestClip;
       EXPECT_GE(firstBlow, 0.0f);
       EXPECT_LE(firstBlow, 2 * cycle);
       EXPECT_FALSE(rig.hero->isDied);

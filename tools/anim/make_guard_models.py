@@ -18,8 +18,8 @@ LEFT_HAND = BONES + "/leftUpperArm/leftLowerArm/leftHand"
 HEAD = BONES + "/neck/head"
 
 CLIPS = ["idle", "talking", "sitting01", "sitting02", "walking", "run", "punch01", "punch02",
-         "kicking01", "kicking02", "sword01", "sword02", "defend", "gothit01", "gothit02",
-         "death01", "death02", "death03", "death04", "death05"]
+         "kicking01", "kicking02", "kicking01_close", "kicking02_close", "sword01", "sword02", "defend",
+         "gothit01", "gothit02", "death01", "death02", "death03", "death04", "death05"]
 
 # The guards' hit zones have a layer of their own (EnemyAI::kHitZoneLayer), which meets the hero's only.
 ZONE_LAYER = 12
