@@ -16,6 +16,9 @@ const std::string& Component::name() const {
 
 bool Component::CompareTag(std::string_view tag) const { return gameObject_ && gameObject_->tag == tag; }
 
-const TypeInfo* Component::Type() const { return TypeRegistry::Find(typeid(*this)); }
+const TypeInfo* Component::Type() const {
+  if (!type_) type_ = TypeRegistry::Find(typeid(*this));
+  return type_;
+}
 
 }  // namespace kage

@@ -23,6 +23,7 @@ class Component : public Object {
   // dispatched many times a step, cheaper than a dynamic_cast.
   virtual Behaviour* AsBehaviour() { return nullptr; }
   // Registered type of this component (null for unregistered test types).
+  // Looked up once: hooks are ordered by it whenever behaviours come and go.
   const TypeInfo* Type() const;
   // Set when Destroy() was called; the component goes at the end of the frame.
   bool IsMarkedForDestroy() const { return markedForDestroy_; }
@@ -37,6 +38,7 @@ class Component : public Object {
   friend class GameObject;
   friend class World;
   GameObject* gameObject_ = nullptr;
+  mutable const TypeInfo* type_ = nullptr;  // once found; an unregistered type is looked up again
   bool markedForDestroy_ = false;
 };
 

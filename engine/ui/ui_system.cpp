@@ -102,10 +102,17 @@ void LayoutNode(Transform* t, const UiAffine& parentToScreen, Vec2 parentSize, f
     size = (aMax - aMin) + rt->sizeDelta;
     const Vec3 lp = t->localPosition();
     const Vec2 pivotPos = aMin + (aMax - aMin) * rt->pivot + rt->anchoredPosition + Vec2(lp.x, lp.y);
-    float angle = math::ToEuler(t->localRotation()).z;
-    if (angle > 180.0f) angle -= 360.0f;
-    const float rad = angle * math::kDeg2Rad;
-    const Vec2 rx(std::cos(rad), std::sin(rad)), ry(-std::sin(rad), std::cos(rad));
+    // Most elements are not turned: no Euler angles and no trigonometry for them.
+    const Quat q = t->localRotation();
+    float angle = 0.0f;
+    Vec2 rx(1.0f, 0.0f), ry(0.0f, 1.0f);
+    if (q != Quat(1.0f, 0.0f, 0.0f, 0.0f)) {
+      angle = math::ToEuler(q).z;
+      if (angle > 180.0f) angle -= 360.0f;
+      const float rad = angle * math::kDeg2Rad;
+      rx = {std::cos(rad), std::sin(rad)};
+      ry = {-std::sin(rad), std::cos(rad)};
+    }
     const Vec3 s = t->localScale();
     UiAffine local;
     local.ax = rx * s.x;
