@@ -24,7 +24,6 @@ namespace kage {
 namespace {
 
 constexpr float kHeroMass = 3.0f;
-constexpr int kRagdollLayer = 8;
 constexpr int kClimbLayer = 9;
 constexpr float kRealiveTime = 3.0f;
 // Extra sounds of the sound manager: 0 mutes the footstep loop, 3 sets its pitch.
@@ -64,7 +63,7 @@ void HeroCtrl::Start() {
     body->mass = kHeroMass;
     body->freezeRotation = true;
   }
-  Physics::IgnoreLayerCollision(kRagdollLayer, kClimbLayer);
+  Physics::IgnoreLayerCollision(kBoneLayer, kClimbLayer);
 
   cacheDist = climbCheckDistance;
   cam = GameObject::FindWithTag("MainCamera");
@@ -130,7 +129,9 @@ void HeroCtrl::FixedUpdate() {
 void HeroCtrl::ProbeGround() {
   Transform* t = transform();
   const float raise = capsule ? capsule->center.y : 0.0f;
-  grounded = Physics::Raycast(t->position() + t->up() * raise, -t->up(), groundHit, groundedDistance, groundLayers);
+  // As a ragdoll the hero stands on his own hips: the probe must see past his bones to the floor.
+  const std::uint32_t layers = baseState == BaseState::PhysX ? groundLayers & ~(1u << kBoneLayer) : groundLayers;
+  grounded = Physics::Raycast(t->position() + t->up() * raise, -t->up(), groundHit, groundedDistance, layers);
 }
 
 void HeroCtrl::FeedAnimator(float dt) {
@@ -168,9 +169,8 @@ void HeroCtrl::TurnByMouseX(float dt) {
 }
 
 // The state steps arrive with their own concerns.
-void HeroCtrl::_Climb() {}   // climbing comes later
-void HeroCtrl::_Swim() {}    // swimming comes later
-void HeroCtrl::_PhysX() {}   // the ragdoll comes later
+void HeroCtrl::_Climb() {}  // climbing comes later
+void HeroCtrl::_Swim() {}   // swimming comes later
 
 // ---- root motion and the after-update step ----------------------------------------
 
@@ -326,6 +326,8 @@ KAGE_REGISTER(HeroCtrl, Behaviour) {
       .Method("getTotalHealth", &H::getTotalHealth)
       .Method("ResetPlayerAllStates", &H::ResetPlayerAllStates)
       .Method("GotHit", &H::GotHit)
+      .Method("Died", &H::Died)
+      .Method("showShieldOnPlayer", &H::showShieldOnPlayer)
       .Method("NextWeapon", &H::NextWeapon)
       .Method("HitZoneOn", &H::HitZoneOn)
       .Method("HitZoneOff", &H::HitZoneOff);
