@@ -128,10 +128,15 @@ void HeroCtrl::FixedUpdate() {
 
 void HeroCtrl::ProbeGround() {
   Transform* t = transform();
+  if (baseState == BaseState::PhysX && rootBone) {
+    // A ragdoll has ground when there is floor just under its hips; the hero's
+    // own bones lie all around there and are no ground.
+    grounded = Physics::Raycast(rootBone->position(), -t->up(), groundHit, kRagdollGroundReach,
+                                groundLayers & ~(1u << kBoneLayer));
+    return;
+  }
   const float raise = capsule ? capsule->center.y : 0.0f;
-  // As a ragdoll the hero stands on his own hips: the probe must see past his bones to the floor.
-  const std::uint32_t layers = baseState == BaseState::PhysX ? groundLayers & ~(1u << kBoneLayer) : groundLayers;
-  grounded = Physics::Raycast(t->position() + t->up() * raise, -t->up(), groundHit, groundedDistance, layers);
+  grounded = Physics::Raycast(t->position() + t->up() * raise, -t->up(), groundHit, groundedDistance, groundLayers);
 }
 
 void HeroCtrl::FeedAnimator(float dt) {

@@ -240,6 +240,7 @@ class HeroCtrl : public Behaviour {
   void EndRagdoll(int s);
   void MainRotationRagDoll(float f);
   void FollowRootBone(float dt);
+  void LandUnderBody();
   float RagdollLieAngle() const;
   void SetRagdollBodies(bool active, const Vec3& launch);
 
@@ -323,6 +324,8 @@ class HeroCtrl : public Behaviour {
   static constexpr int kJumpSound = 10;
   static constexpr float kGotHitDelay = 2.0f;
   static constexpr int kBoneLayer = 8;  // the skeleton, its ragdoll and what rides on it
+  // A ragdoll's hips lie at most this high above the floor they rest on.
+  static constexpr float kRagdollGroundReach = 0.5f;
 };
 
 }  // namespace kage

@@ -28,7 +28,7 @@ Rigidbody* BodyOf(const Transform* t) { return t ? t->gameObject()->GetComponent
 // The root bone's axis the get-up turns along. The mannequin's hips share the
 // body's frame, so this runs from the head to the feet: lying on his back he
 // turns to face his feet, face down to face his head, as the get-ups start.
-Vec3 AlongBody(const Transform& root) { return root.right(); }
+Vec3 AlongBody(const Transform& root) { return -root.up(); }
 
 }  // namespace
 
@@ -87,6 +87,14 @@ void HeroCtrl::FollowRootBone(float dt) {
   root->SetPosition(p);
 }
 
+void HeroCtrl::LandUnderBody() {
+  Transform* root = rootBone.Get();
+  if (!root || !grounded) return;
+  const Vec3 p = root->position();
+  transform()->SetPosition(groundHit.point);
+  root->SetPosition(p);
+}
+
 // Half the angle between the root bone's forward and the hero's down: 0 face
 // down, 45 on his side, 90 on his back.
 float HeroCtrl::RagdollLieAngle() const {
@@ -109,6 +117,8 @@ void HeroCtrl::MainRotationRagDoll(float f) {
 }
 
 void HeroCtrl::EndRagdoll(int s) {
+  // On his feet where the get-up starts: on the floor, under the hips.
+  LandUnderBody();
   if (Rigidbody* rb = body.Get()) rb->SetKinematic(false);
   SetRagdollBodies(false, Vec3(0.0f));
   if (Animator* a = anim.Get()) {

@@ -272,12 +272,11 @@ TEST(HeroRagdoll, AtRestOnTheGroundHeGetsUpAlongHisBody) {
     }
     ASSERT_EQ(hero->baseState, BaseState::Base);
     EXPECT_GT(steps, 10);
-    // His root lies where the body lay, on the floor and not in it.
+    // His feet are on the floor under the body, not in it.
     const Vec3 at = hero->transform()->position();
     EXPECT_NEAR(at.x, lastHips.x, 0.05f);
     EXPECT_NEAR(at.z, lastHips.z, 0.05f);
-    EXPECT_GT(at.y, -0.01f);
-    EXPECT_LT(at.y, 0.3f);
+    EXPECT_NEAR(at.y, 0.0f, 0.02f);
     // Turned along his body for the get-up that starts from how he lies.
     Vec3 flat(along.x, 0.0f, along.z);
     flat = math::Normalize(flat) * c.facing;
