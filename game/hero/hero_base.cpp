@@ -111,14 +111,18 @@ void HeroCtrl::KeepVerticalVelocity() {
 // Climbing lands later; until then the search finds nothing to climb.
 bool HeroCtrl::ClimbSearch() { return false; }
 
-// The ragdoll itself comes with the damage work; for now the request is only recorded.
-void HeroCtrl::StartRagdoll() { ragdollAsked = true; }
-
 void HeroCtrl::PlaySound(int id) {
   if (SoundManager* sm = mSoundManager.Get()) sm->PlaySound(id);
 }
 
-void HeroCtrl::SetBool(const char* name, bool value) { anim->SetBool(name, value); }
+// Hits reach a hero whose animator may be gone; the steps never run without one.
+void HeroCtrl::SetBool(const char* name, bool value) {
+  if (Animator* a = anim.Get()) a->SetBool(name, value);
+}
+
+void HeroCtrl::SetTrigger(const char* name) {
+  if (Animator* a = anim.Get()) a->SetTrigger(name);
+}
 
 void HeroCtrl::EndCombo(std::initializer_list<const char*> chained, const char* last, float release, bool held,
                         const char* param) {

@@ -2,11 +2,14 @@
 // below his hands and feet, which clip events switch on for the moment of a
 // blow, and the hand sword. A zone touching a body tagged "Enemy" while his
 // state carries "Attack1" or "Attack2" strikes it, once per target and swing.
+// And through his body: a guard's own hit zone that bumps into him while he
+// attacks strikes that guard.
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
 #include "game/hero/hero_ctrl.h"
 #include "game/hero/hero_hit_zone.h"
@@ -16,6 +19,8 @@ namespace kage {
 namespace {
 
 bool IsLimb(int kind) { return kind >= 0 && kind <= static_cast<int>(PlayerWeapon::Weapon::Right_Leg); }
+
+bool IsAttackState(const AnimatorStateInfo& st) { return st.IsTag("Attack1") || st.IsTag("Attack2"); }
 
 }  // namespace
 
@@ -44,8 +49,7 @@ void HeroCtrl::HitZoneOn(int kind) { SetHitZones(kind, true); }
 void HeroCtrl::HitZoneOff(int kind) { SetHitZones(kind, false); }
 
 bool HeroCtrl::Attacking() const {
-  return (baseState == BaseState::Base || baseState == BaseState::Combat) &&
-         (st.IsTag("Attack1") || st.IsTag("Attack2"));
+  return (baseState == BaseState::Base || baseState == BaseState::Combat) && IsAttackState(st);
 }
 
 void HeroCtrl::TrackSwing() {
@@ -77,6 +81,18 @@ void HeroCtrl::OnHitZoneTouch(PlayerWeapon& zone, Collider& other) {
   if (std::find_if(begin, end, [&](const Ref<GameObject>& r) { return r.Get() == target; }) != end) return;
   if (struckCount < kMaxStruck) struck[struckCount++] = target;
   zone.WeaponAttack(target);
+}
+
+// At most one blow per contact: the first point where a guard's hit zone touches him.
+void HeroCtrl::OnCollisionEnter(const Collision& collision) {
+  GameObject* other = collision.gameObject;
+  if (!other || !other->CompareTag("Enemy") || !IsAttackState(st)) return;
+  for (const ContactPoint& point : collision.contacts) {
+    Collider* c = point.otherCollider;
+    if (!c || !c->gameObject()->CompareTag("Weapon")) continue;
+    if (auto* zone = c->GetComponent<PlayerWeapon>()) zone->WeaponAttack(other);
+    return;
+  }
 }
 
 }  // namespace kage

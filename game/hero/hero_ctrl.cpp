@@ -24,7 +24,6 @@ namespace kage {
 namespace {
 
 constexpr float kHeroMass = 3.0f;
-constexpr int kRagdollLayer = 8;
 constexpr int kClimbLayer = 9;
 constexpr float kRealiveTime = 3.0f;
 // Extra sounds of the sound manager: 0 mutes the footstep loop, 3 sets its pitch.
@@ -64,7 +63,7 @@ void HeroCtrl::Start() {
     body->mass = kHeroMass;
     body->freezeRotation = true;
   }
-  Physics::IgnoreLayerCollision(kRagdollLayer, kClimbLayer);
+  Physics::IgnoreLayerCollision(kBoneLayer, kClimbLayer);
 
   cacheDist = climbCheckDistance;
   cam = GameObject::FindWithTag("MainCamera");
@@ -129,6 +128,13 @@ void HeroCtrl::FixedUpdate() {
 
 void HeroCtrl::ProbeGround() {
   Transform* t = transform();
+  if (baseState == BaseState::PhysX && rootBone) {
+    // A ragdoll has ground when there is floor just under its hips; the hero's
+    // own bones lie all around there and are no ground.
+    grounded = Physics::Raycast(rootBone->position(), -t->up(), groundHit, kRagdollGroundReach,
+                                groundLayers & ~(1u << kBoneLayer));
+    return;
+  }
   const float raise = capsule ? capsule->center.y : 0.0f;
   grounded = Physics::Raycast(t->position() + t->up() * raise, -t->up(), groundHit, groundedDistance, groundLayers);
 }
@@ -168,9 +174,8 @@ void HeroCtrl::TurnByMouseX(float dt) {
 }
 
 // The state steps arrive with their own concerns.
-void HeroCtrl::_Climb() {}   // climbing comes later
-void HeroCtrl::_Swim() {}    // swimming comes later
-void HeroCtrl::_PhysX() {}   // the ragdoll comes later
+void HeroCtrl::_Climb() {}  // climbing comes later
+void HeroCtrl::_Swim() {}   // swimming comes later
 
 // ---- root motion and the after-update step ----------------------------------------
 
@@ -326,6 +331,8 @@ KAGE_REGISTER(HeroCtrl, Behaviour) {
       .Method("getTotalHealth", &H::getTotalHealth)
       .Method("ResetPlayerAllStates", &H::ResetPlayerAllStates)
       .Method("GotHit", &H::GotHit)
+      .Method("Died", &H::Died)
+      .Method("showShieldOnPlayer", &H::showShieldOnPlayer)
       .Method("NextWeapon", &H::NextWeapon)
       .Method("HitZoneOn", &H::HitZoneOn)
       .Method("HitZoneOff", &H::HitZoneOff);

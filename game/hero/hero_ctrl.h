@@ -142,8 +142,11 @@ class HeroCtrl : public Behaviour {
   HUD* getHUD() const;
   // Revives the hero in place; health is left as it is.
   void ResetPlayerAllStates();
-  // A blow from a hit zone, already halved (hero_damage.cpp).
+  // Damage (hero_damage.cpp): a blow from a hit zone, already halved; the
+  // death it may bring; the priest's shield.
   void GotHit(int hittingAmount);
+  void Died();
+  void showShieldOnPlayer();
 
   // Weapons (hero_weapons.cpp, hero_combat.cpp).
   void NextWeapon();
@@ -173,8 +176,12 @@ class HeroCtrl : public Behaviour {
   Vec3 startPosition() const { return startingPosition; }
   const std::vector<Ref<Transform>>& boneList() const { return bones; }
   const AnimatorStateInfo& stateInfo() const { return st; }
-  // The ragdoll was asked for (its start comes with the damage work).
-  bool ragdollRequested() const { return ragdollAsked; }
+  // Inside the window after a hit (tests, automation).
+  bool gotHitWindow() const { return isGotHit; }
+  // Height of the water surface he is in (0 out of water).
+  float waterSurface() const { return distY; }
+  // The shield indicator while it is shown.
+  GameObject* shieldObject() const;
 
   // Registry access to one member of a scene-set record (animCtrl, weapons):
   // the registry has no nested records, so each member is a flat field.
@@ -195,6 +202,7 @@ class HeroCtrl : public Behaviour {
   void OnDestroy() override;
   void OnTriggerEnter(Collider& c) override;
   void OnTriggerExit(Collider& c) override;
+  void OnCollisionEnter(const Collision& collision) override;
 
  private:
   // Start-up pieces.
@@ -219,6 +227,23 @@ class HeroCtrl : public Behaviour {
   void SetWeaponStatus();
   Routine RealiveDone();
 
+  // Water (hero_triggers.cpp).
+  void EnterWater(const Collider& c);
+  void LeaveWater();
+
+  // Hits and the shield (hero_damage.cpp).
+  Routine DeActiveActions();
+  Routine showShieldEffectOnPlayer();
+  GameObject* SpawnEffect(const Ref<GameObject>& original, float raise);
+
+  // The ragdoll (hero_ragdoll.cpp).
+  void EndRagdoll(int s);
+  void MainRotationRagDoll(float f);
+  void FollowRootBone(float dt);
+  void LandUnderBody();
+  float RagdollLieAngle() const;
+  void SetRagdollBodies(bool active, const Vec3& launch);
+
   // Pieces of the Base and Combat steps.
   bool DrawNextWeapon();  // false: the cycle ended unarmed
   void ThrowSurriken();
@@ -240,6 +265,7 @@ class HeroCtrl : public Behaviour {
   GameObject* Scabbard() const;
   void PlaySound(int id);
   void SetBool(const char* name, bool value);
+  void SetTrigger(const char* name);
   // Clears a combo's bool once it has run its course: in its last blow, or in
   // an earlier one past `release` of its length with the button let go.
   void EndCombo(std::initializer_list<const char*> chained, const char* last, float release, bool held,
@@ -268,7 +294,7 @@ class HeroCtrl : public Behaviour {
   bool grounded = false;
   RaycastHit groundHit;
   HeroInput in;
-  bool pressesStale = false;  // a panel was up: presses made under it must not act
+  bool pressesStale = false;     // a panel was up: presses made under it must not act
   int64_t camRequestFrame = -1;  // the frame whose physics steps the camera request gathers
   Vec3 startingPosition{0.0f};
 
@@ -277,11 +303,12 @@ class HeroCtrl : public Behaviour {
   bool isSurrikenThrow = false, isArrowReleased = false;
   bool isGotHit = false;
   float groundTime = 0.0f;
-  AnimatorStateInfo st;  // layer 0 as sampled by the last Base or Combat step
-  bool jumpOffNext = false;  // set by the climbing code: a jump off a wall with the stick deflected
-  bool ragdollAsked = false;
+  AnimatorStateInfo st;              // layer 0 as sampled by the last Base or Combat step
+  bool jumpOffNext = false;          // set by the climbing code: a jump off a wall with the stick deflected
   bool weaponChangePending = false;  // between a put-away and the next draw
   WaitForSeconds jumpDelay{kJumpDelay};
+  WaitForSeconds delayGotHit{kGotHitDelay};
+  Ref<GameObject> shield;  // the live shield indicator
 
   // The hero's own hit zones and the targets struck in the current swing.
   std::vector<HitZoneSlot> hitZones;
@@ -292,10 +319,13 @@ class HeroCtrl : public Behaviour {
   int swingHash = 0;
   int swingPass = 0;
   float cacheDist = 3.0f;
-  float distY = 0.0f, curAngle = 0.0f;
+  float distY = 0.0f, curAngle = 0.0f;  // distY: height of the water surface
   static constexpr float kJumpDelay = 1.2f;
   static constexpr int kJumpSound = 10;
   static constexpr float kGotHitDelay = 2.0f;
+  static constexpr int kBoneLayer = 8;  // the skeleton, its ragdoll and what rides on it
+  // A ragdoll's hips lie at most this high above the floor they rest on.
+  static constexpr float kRagdollGroundReach = 0.5f;
 };
 
 }  // namespace kage

@@ -1,10 +1,12 @@
-// The level talks to the hero through named trigger volumes: goal rings, the
-// prisoners' door, cries for help, climbing zones and ammunition pickups.
+// The level talks to the hero through named trigger volumes: water, goal
+// rings, the prisoners' door, cries for help, climbing zones and ammunition
+// pickups.
 #include <string_view>
 
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/math/bounds.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
@@ -20,6 +22,7 @@ namespace {
 constexpr int kPickupAmmo = 10;
 constexpr int kItemPickSound = 15;
 constexpr int kHelpMeVoice = 4;  // 4 and 5: the two help-me calls
+constexpr float kSinkSpeed = 5.0f;
 
 bool Contains(std::string_view name, std::string_view part) { return name.find(part) != std::string_view::npos; }
 
@@ -30,7 +33,8 @@ void HeroCtrl::OnTriggerEnter(Collider& c) {
   const std::string& name = other->name;
   SoundManager* sm = mSoundManager.Get();
   if (name == "WaterTrigger") {
-    return;  // swimming comes later
+    EnterWater(c);
+    return;
   }
   if (Contains(name, "Ring")) {
     if (Rigidbody* rb = body.Get()) rb->SetKinematic(true);
@@ -61,10 +65,37 @@ void HeroCtrl::OnTriggerEnter(Collider& c) {
 void HeroCtrl::OnTriggerExit(Collider& c) {
   const std::string& name = c.gameObject()->name;
   if (name == "WaterTrigger") {
-    return;  // swimming comes later
+    LeaveWater();
+    return;
   }
   if (name == "Climb")
     if (HUD* hud = mHUD.Get()) hud->isClimbBtnVisible = false;
+}
+
+// Not as a ragdoll: the loose bodies fall through water as they are.
+void HeroCtrl::EnterWater(const Collider& c) {
+  if (!canSwim || baseState == BaseState::PhysX) return;
+  distY = c.bounds().max.y;
+  if (Rigidbody* rb = body.Get()) {
+    rb->SetUseGravity(false);
+    rb->SetVelocity(Vec3(0.0f, -kSinkSpeed, 0.0f));
+  }
+  // Without a swim controller he sinks, weightless, in the state he was in.
+  if (!animCtrl.swim || !anim) return;
+  anim->SetController(animCtrl.swim);
+  StartCoroutine(JustHolster());
+  baseState = BaseState::Swim;
+}
+
+void HeroCtrl::LeaveWater() {
+  if (!canSwim || baseState == BaseState::PhysX) return;
+  distY = 0.0f;
+  Rigidbody* rb = body.Get();
+  if (rb) rb->SetUseGravity(true);
+  if (!animCtrl.baseC || !anim) return;
+  if (rb) rb->drag = baseDrag;
+  anim->SetController(animCtrl.baseC);
+  baseState = BaseState::Base;
 }
 
 }  // namespace kage
