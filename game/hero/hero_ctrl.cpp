@@ -232,7 +232,12 @@ void HeroCtrl::LateUpdate() {
 void HeroCtrl::ResetPlayerAllStates() {
   Time::timeScale = 1.0f;
   isDied = false;
-  if (anim) anim->SetBool("isRealive", true);
+  if (anim) {
+    anim->SetBool("isRealive", true);
+    // Or the death would play again once "isRealive" drops.
+    anim->SetBool("isDied01", false);
+    anim->SetBool("isDied02", false);
+  }
   transform()->SetLocalPosition(startingPosition);
   if (body) body->SetKinematic(false);
   StartCoroutine(RealiveDone());

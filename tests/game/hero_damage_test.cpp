@@ -136,6 +136,19 @@ TEST_F(HeroDamageTest, HitWindowClosesWithTheFirstAndGuardsTheDead) {
   EXPECT_EQ(G::currentGameState, GameState::LevelFailed);
 }
 
+TEST_F(HeroDamageTest, RevivalLeavesNoDeathToReplay) {
+  hero->GotHit(200);
+  ASSERT_TRUE(rig.anim->GetBool("isDied01") || rig.anim->GetBool("isDied02"));
+  hero->ResetPlayerAllStates();
+  EXPECT_FALSE(hero->isDied);
+  EXPECT_TRUE(rig.anim->GetBool("isRealive"));
+  EXPECT_FALSE(rig.anim->GetBool("isDied01"));
+  EXPECT_FALSE(rig.anim->GetBool("isDied02"));
+  rig.Seconds(3.5);
+  EXPECT_FALSE(rig.anim->GetBool("isRealive"));
+  EXPECT_FALSE(rig.anim->GetBool("isDied01") || rig.anim->GetBool("isDied02"));
+}
+
 TEST_F(HeroDamageTest, ShieldBlocksFromItsStartAndLasts122Seconds) {
   const Vec3 feet = hero->transform()->position();
   hero->showShieldOnPlayer();

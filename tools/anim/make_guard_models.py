@@ -113,6 +113,7 @@ def guard_body():
              "clips": ["anim/guard/%s.clip.json" % c for c in CLIPS]},
             {"type": "EnemyAI",
              "healthBar": {"template": "templates/npc/health_bar.json"},
+             "bloodParticle": {"template": "templates/effects/blood_burst.json"},
              "weapons": [{"ref": zone_path(RIGHT_HAND, "Sword")}],
              "weaponColliders": colliders},
             {"type": "MinimapMarker", "color": [0.9, 0.15, 0.1, 1]},
