@@ -62,6 +62,7 @@ void QaFight::CutDown(const std::string& guard, int maxFrames) {
   run_.Say("cutting down " + Name(guard));
   Arm(Weapon::Sword);
   int frames = 0;
+  bool close = false;
   while (!Dead(guard)) {
     if (frames > maxFrames) run_.Fail(fmt::format("{} still stands after {} frames of fighting", guard, maxFrames));
     const Waypoint g = Where(guard);
@@ -74,6 +75,8 @@ void QaFight::CutDown(const std::string& guard, int maxFrames) {
       run_.Say(fmt::format("d {:.2f} hero {} guard {} state {}", DistanceTo(guard), run_.HeroInt("currentHealth"),
                            run_.Get(guard, "EnemyAI", "currentHealth").dump(),
                            run_.Get("/Ninja", "Animator", "currentState").dump()));
+    if (!close) run_.Say("blades crossed with " + Name(guard), "fight-" + Name(guard) + ".png");
+    close = true;
     run_.Face(g.x, g.z);
     // Held, the attack chains the combo; let go and pressed again, it starts the next one.
     run_.steer().Key("1", "press");
@@ -126,7 +129,8 @@ void QaFight::ShootDown(const std::string& guard, int arrows) {
   for (int shot = 0; shot < arrows; ++shot) {
     if (run_.HeroInt("maxArrowContains") <= 0) run_.Fail("out of arrows");
     Aim(guard);
-    run_.Tap("1", 1);
+    run_.Tap("1", 40);
+    if (shot == 0) run_.Say("arrow nocked at " + Name(guard), "shot-" + Name(guard) + ".png");
     for (int f = 0; f < kArrowFrames && !Dead(guard); ++f) run_.Step(1);
     if (Dead(guard)) {
       run_.Say(Name(guard) + " is down by the bow");

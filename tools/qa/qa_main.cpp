@@ -4,6 +4,7 @@
 //   kage_qa --kage build/release/app/kage --level 0 [--seed 1] [--out DIR] [--demo FILE]
 //
 // --demo writes a won run as a demo script the game plays (assets/demo/).
+// --render plays offscreen and leaves the told moments' screenshots in --out.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,7 +15,8 @@
 namespace {
 
 int Usage(const char* why) {
-  std::fprintf(stderr, "kage_qa: %s\nusage: kage_qa --kage BINARY --level N [--seed S] [--out DIR] [--demo FILE]\n",
+  std::fprintf(stderr,
+               "kage_qa: %s\nusage: kage_qa --kage BINARY --level N [--seed S] [--out DIR] [--demo FILE] [--render]\n",
                why);
   return 2;
 }
@@ -31,6 +33,10 @@ int main(int argc, char** argv) {
   kage::qa::RunOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view flag = argv[i];
+    if (flag == "--render") {
+      options.render = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage("a flag without its value");
     const char* value = argv[++i];
     long n = 0;

@@ -44,7 +44,7 @@ QaRun::QaRun(RunOptions options) : options_(std::move(options)) {
   dataDir_ = fs::temp_directory_path() / fmt::format("kage_qa_{}_{}", options_.level, getpid());
   fs::remove_all(dataDir_);
   WriteProgress(dataDir_, options_.level);
-  session_ = std::make_unique<AutomationSession>(options_.kage, Args(false, options_.seed, dataDir_));
+  session_ = std::make_unique<AutomationSession>(options_.kage, Args(options_.render, options_.seed, dataDir_));
   steer_ = std::make_unique<BotSteer>(*session_, [this](const std::string& what) { Fail(what); });
 }
 
@@ -58,6 +58,11 @@ void QaRun::Say(const std::string& line, const std::string& shot) {
   told_.push_back({session_->sent().size(), line, shot});
   std::printf("qa level %d, frame %d: %s\n", options_.level, failing_ ? -1 : Frame(), line.c_str());
   std::fflush(stdout);
+  if (options_.render && !shot.empty() && !options_.out.empty()) {
+    fs::create_directories(options_.out);
+    const fs::path file = fs::absolute(options_.out / fmt::format("level{}-{}", options_.level, shot));
+    Ask({{"cmd", "screenshot"}, {"file", file.string()}});
+  }
 }
 
 void QaRun::Fail(const std::string& why) {

@@ -28,6 +28,7 @@ struct RunOptions {
   unsigned seed = 1;
   std::filesystem::path out;   // where a screenshot goes when stuck
   std::filesystem::path demo;  // when set: a won run is written here as the game's demo script
+  bool render = false;         // play offscreen and leave a screenshot in `out` at each told shot
 };
 
 // GameState values as the driver reports them.
