@@ -85,31 +85,23 @@ void UiRenderer::AddQuad(const UiQuad& q, Vec4 color, unsigned texture) {
 
 void UiRenderer::AddSplit(const UiQuad& q, unsigned texture) {
   const Vec4 color(q.color.r, q.color.g, q.color.b, q.color.a);
-  const UiFlatInterior flat = texture == white_ ? UiFlatInterior{} : interiors_.Find(q);
-  if (!flat.found) {
-    AddQuad(q, color, texture == white_ ? 0 : texture);
+  if (texture == white_) {
+    AddQuad(q, color, 0);
     return;
   }
-  // A three by three grid: the middle cell flat, the rim textured as the
-  // whole quad would be there (the picture's coordinates carried along).
-  const float xs[4] = {q.min.x, flat.min.x, flat.max.x, q.max.x};
-  const float ys[4] = {q.min.y, flat.min.y, flat.max.y, q.max.y};
-  auto uvAt = [&](float x, float y) { return q.uvMin + (Vec2(x, y) - q.min) / (q.max - q.min) * (q.uvMax - q.uvMin); };
-  for (int row = 0; row < 3; ++row)
-    for (int col = 0; col < 3; ++col) {
-      if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
-      UiQuad cell = q;
-      cell.min = {xs[col], ys[row]};
-      cell.max = {xs[col + 1], ys[row + 1]};
-      if (row == 1 && col == 1) {
-        const Vec4 c = color * Vec4(flat.texel.r, flat.texel.g, flat.texel.b, flat.texel.a);
-        if (c.w > 0.0f) AddQuad(cell, c, 0);
-        continue;
-      }
-      cell.uvMin = uvAt(cell.min.x, cell.min.y);
-      cell.uvMax = uvAt(cell.max.x, cell.max.y);
+  cells_.clear();
+  cutter_.Split(q, cells_);
+  for (const UiQuadCell& c : cells_) {
+    UiQuad cell = q;
+    cell.min = c.min;
+    cell.max = c.max;
+    cell.uvMin = c.uvMin;
+    cell.uvMax = c.uvMax;
+    if (c.kind == UiQuadCell::Kind::Flat)
+      AddQuad(cell, color * Vec4(c.texel.r, c.texel.g, c.texel.b, c.texel.a), 0);
+    else
       AddQuad(cell, color, texture);
-    }
+  }
 }
 
 void UiRenderer::Render(const UiDrawList& list, int width, int height) {

@@ -6,15 +6,15 @@
 
 #include "engine/math/math.h"
 #include "engine/render/gl_program.h"
-#include "engine/render/ui_flat_interior.h"
+#include "engine/render/ui_quad_cells.h"
 #include "engine/ui/ui_draw_list.h"
 
 namespace kage {
 
 // Draws UI draw lists over the frame: quads in list order, one draw per run
 // of quads that share a texture. Textures are uploaded by id, again only when
-// their version moves on. Quads of a flat colour, and the flat middles of
-// stretched pictures, take a program that reads no texture; clear ones are
+// their version moves on. Quads of a flat colour, and the plain parts of
+// stretched pictures, take a program that reads no texture; clear parts are
 // left out.
 class UiRenderer {
  public:
@@ -43,12 +43,13 @@ class UiRenderer {
   unsigned TextureFor(const UiTexture* texture);
   // Appends one quad's two triangles; texture 0 draws it flat.
   void AddQuad(const UiQuad& q, Vec4 color, unsigned texture);
-  // Appends the quad, its flat middle (if any) apart from the textured rim.
+  // Appends the quad cut into cells: clear ones left out, plain ones flat.
   void AddSplit(const UiQuad& q, unsigned texture);
 
   GlProgram program_;
   GlProgram flatProgram_;
-  UiFlatInteriors interiors_;
+  UiQuadCells cutter_;
+  std::vector<UiQuadCell> cells_;
   unsigned vao_ = 0, vbo_ = 0, white_ = 0;
   bool ready_ = false;
   std::unordered_map<uint32_t, Texture> textures_;

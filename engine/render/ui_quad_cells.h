@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/ui/ui_draw_list.h"
+
+namespace kage {
+
+// Large HUD pictures (panels, rings, icons) are a few texels stretched over
+// thousands of pixels, most of them one plain colour or nothing at all. On
+// llvmpipe a filtered texture read per pixel is most of what such a quad
+// costs, so the renderer cuts it into cells: clear cells are not drawn, plain
+// ones are drawn flat, and only the rest read the picture.
+struct UiQuadCell {
+  enum class Kind : uint8_t { Textured, Flat };
+  Kind kind = Kind::Textured;
+  Vec2 min, max;      // window pixels
+  Vec2 uvMin, uvMax;  // where the quad's picture maps them
+  Color texel;        // Flat: what every filtered read there gives (times the quad's colour)
+};
+
+class UiQuadCells {
+ public:
+  // Appends the cells that cover the quad where it changes the picture; a
+  // rotated, small or untextured quad is one textured cell, the quad itself.
+  void Split(const UiQuad& quad, std::vector<UiQuadCell>& out);
+
+ private:
+  enum class Class : uint8_t { Mixed, Plain, Clear };
+  struct Region {
+    int columns = 1, rows = 1;
+    std::vector<Class> classes;  // row by row
+    std::vector<uint32_t> texels;
+  };
+  const Region& RegionFor(const UiTexture& texture, Vec2 lo, Vec2 hi, int columns, int rows);
+
+  std::unordered_map<uint64_t, Region> regions_;  // by picture, part of it and grid
+};
+
+}  // namespace kage
