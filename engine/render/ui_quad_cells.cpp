@@ -8,9 +8,9 @@ namespace kage {
 namespace {
 
 constexpr float kMinPixels = 1024.0f;  // smaller quads are not worth cutting
-constexpr float kCellPixels = 12.0f;   // cells narrower than this cost more in triangles than they save
-constexpr int kMaxCells = 16;          // a side
-constexpr size_t kMaxRegions = 4096;   // a picture that keeps changing must not grow the cache for ever
+constexpr float kCellPixels =
+    8.0f;  // two of llvmpipe's 4x4 blocks: smaller cells cost more in triangles than they save
+constexpr size_t kMaxRegions = 4096;  // quads that move or change must not grow the cache for ever
 
 uint32_t TexelAt(const UiTexture& t, int x, int y) {
   x = std::clamp(x, 0, t.width - 1);  // clamp to edge, as the texture is sampled
@@ -30,35 +30,49 @@ uint64_t Bits(float f) {
 
 }  // namespace
 
-const UiQuadCells::Region& UiQuadCells::RegionFor(const UiTexture& t, Vec2 lo, Vec2 hi, int columns, int rows) {
+// Cell edges along one axis of the quad, in window pixels: the quad's own
+// edges and whole multiples of kCellPixels between them, so cells never
+// split one of llvmpipe's 4x4 pixel blocks between two draws.
+std::vector<float> UiQuadCells::Edges(float from, float to) {
+  std::vector<float> edges{from};
+  for (float e = (std::floor(from / kCellPixels) + 1.0f) * kCellPixels; e < to; e += kCellPixels) edges.push_back(e);
+  edges.push_back(to);
+  return edges;
+}
+
+const UiQuadCells::Region& UiQuadCells::RegionFor(const UiQuad& q) {
+  const UiTexture& t = *q.texture;
   uint64_t key = Mix(Mix(1469598103934665603ull, t.id), t.version);
-  for (const uint64_t v : {Bits(lo.x), Bits(lo.y), Bits(hi.x), Bits(hi.y), uint64_t(columns), uint64_t(rows)})
-    key = Mix(key, v);
+  for (const float f : {q.min.x, q.min.y, q.max.x, q.max.y, q.uvMin.x, q.uvMin.y, q.uvMax.x, q.uvMax.y})
+    key = Mix(key, Bits(f));
   if (auto it = regions_.find(key); it != regions_.end()) return it->second;
   if (regions_.size() >= kMaxRegions) regions_.clear();
   Region& r = regions_[key];
-  r.columns = columns;
-  r.rows = rows;
-  for (int row = 0; row < rows; ++row)
-    for (int col = 0; col < columns; ++col) {
-      // A pixel of the cell reads at texel coordinates between the cell's
-      // edges, and a filtered read at u mixes texels floor(u - 0.5) and the next.
-      const float u0 = lo.x + (hi.x - lo.x) * static_cast<float>(col) / static_cast<float>(columns);
-      const float u1 = lo.x + (hi.x - lo.x) * static_cast<float>(col + 1) / static_cast<float>(columns);
-      const float v0 = lo.y + (hi.y - lo.y) * static_cast<float>(row) / static_cast<float>(rows);
-      const float v1 = lo.y + (hi.y - lo.y) * static_cast<float>(row + 1) / static_cast<float>(rows);
-      const int x0 = static_cast<int>(std::floor(u0 - 0.5f)), x1 = static_cast<int>(std::floor(u1 - 0.5f)) + 1;
-      const int y0 = static_cast<int>(std::floor(v0 - 0.5f)), y1 = static_cast<int>(std::floor(v1 - 0.5f)) + 1;
-      const uint32_t first = TexelAt(t, x0, y0);
+  r.xs = Edges(q.min.x, q.max.x);
+  r.ys = Edges(q.min.y, q.max.y);
+  const Vec2 texels(static_cast<float>(t.width), static_cast<float>(t.height));
+  // Texel coordinate of a pixel centre, and the first texel a filtered read there mixes in (with the next).
+  auto texelAt = [&](Vec2 p) {
+    return (q.uvMin + (p - q.min) / (q.max - q.min) * (q.uvMax - q.uvMin)) * texels - 0.5f;
+  };
+  for (size_t row = 0; row + 1 < r.ys.size(); ++row)
+    for (size_t col = 0; col + 1 < r.xs.size(); ++col) {
+      // The first and last pixel centres inside the cell, as the rasteriser picks them.
+      const Vec2 first(std::ceil(r.xs[col] - 0.5f) + 0.5f, std::ceil(r.ys[row] - 0.5f) + 0.5f);
+      const Vec2 last(std::ceil(r.xs[col + 1] - 0.5f) - 0.5f, std::ceil(r.ys[row + 1] - 0.5f) - 0.5f);
+      const Vec2 a = glm::floor(texelAt(first)), b = glm::floor(texelAt(last));
+      const int x0 = static_cast<int>(std::min(a.x, b.x)), x1 = static_cast<int>(std::max(a.x, b.x)) + 1;
+      const int y0 = static_cast<int>(std::min(a.y, b.y)), y1 = static_cast<int>(std::max(a.y, b.y)) + 1;
+      const uint32_t corner = TexelAt(t, x0, y0);
       bool plain = true, clear = true;
       for (int y = y0; y <= y1 && (plain || clear); ++y)
         for (int x = x0; x <= x1; ++x) {
           const uint32_t texel = TexelAt(t, x, y);
-          plain = plain && texel == first;
+          plain = plain && texel == corner;
           clear = clear && (texel >> 24) == 0;  // alpha, the fourth byte
         }
       r.classes.push_back(clear ? Class::Clear : plain ? Class::Plain : Class::Mixed);
-      r.texels.push_back(first);
+      r.texels.push_back(corner);
     }
   return r;
 }
@@ -66,39 +80,28 @@ const UiQuadCells::Region& UiQuadCells::RegionFor(const UiTexture& t, Vec2 lo, V
 void UiQuadCells::Split(const UiQuad& q, std::vector<UiQuadCell>& out) {
   const UiTexture* t = q.texture;
   const Vec2 size = q.max - q.min;
-  const Vec2 texels = t ? Vec2(static_cast<float>(t->width), static_cast<float>(t->height)) : Vec2(0.0f);
-  const Vec2 lo = q.uvMin * texels, hi = q.uvMax * texels;
   if (!t || q.rotation != 0.0f || size.x * size.y < kMinPixels || t->width <= 0 || t->height <= 0 ||
-      t->rgba.size() < static_cast<size_t>(t->width) * t->height * 4 || !(hi.x > lo.x && hi.y > lo.y)) {
+      t->rgba.size() < static_cast<size_t>(t->width) * t->height * 4 ||
+      !(q.uvMax.x > q.uvMin.x && q.uvMax.y > q.uvMin.y)) {
     out.push_back({UiQuadCell::Kind::Textured, q.min, q.max, q.uvMin, q.uvMax, {}});
     return;
   }
-  const int columns = std::clamp(static_cast<int>(size.x / kCellPixels), 1, kMaxCells);
-  const int rows = std::clamp(static_cast<int>(size.y / kCellPixels), 1, kMaxCells);
-  const Region& r = RegionFor(*t, lo, hi, columns, rows);
-  // Inner edges on whole pixels (the quad's own edges stay where they are):
-  // any rounding keeps each pixel's read inside its cell's texels.
-  auto edge = [](float from, float length, int k, int n) {
-    if (k == 0) return from;
-    if (k == n) return from + length;
-    return std::round(from + length * static_cast<float>(k) / static_cast<float>(n));
-  };
+  const Region& r = RegionFor(q);
+  const size_t columns = r.xs.size() - 1;
+  const size_t start = out.size();
   auto uvAt = [&](Vec2 p) { return q.uvMin + (p - q.min) / size * (q.uvMax - q.uvMin); };
-  for (int row = 0; row < rows; ++row) {
-    const float y0 = edge(q.min.y, size.y, row, rows), y1 = edge(q.min.y, size.y, row + 1, rows);
-    if (y1 <= y0) continue;
+  for (size_t row = 0; row + 1 < r.ys.size(); ++row) {
     // Neighbouring cells of one kind (and colour) go out as one.
-    for (int col = 0; col < columns;) {
-      const size_t first = static_cast<size_t>(row * columns + col);
-      int end = col + 1;
+    for (size_t col = 0; col < columns;) {
+      const size_t first = row * columns + col;
+      size_t end = col + 1;
       while (end < columns && r.classes[first + (end - col)] == r.classes[first] &&
              (r.classes[first] != Class::Plain || r.texels[first + (end - col)] == r.texels[first]))
         ++end;
-      const float x0 = edge(q.min.x, size.x, col, columns), x1 = edge(q.min.x, size.x, end, columns);
-      if (r.classes[first] != Class::Clear && x1 > x0) {
+      if (r.classes[first] != Class::Clear) {
         UiQuadCell cell;
-        cell.min = {x0, y0};
-        cell.max = {x1, y1};
+        cell.min = {r.xs[col], r.ys[row]};
+        cell.max = {r.xs[end], r.ys[row + 1]};
         cell.uvMin = uvAt(cell.min);
         cell.uvMax = uvAt(cell.max);
         if (r.classes[first] == Class::Plain) {
@@ -111,6 +114,11 @@ void UiQuadCells::Split(const UiQuad& q, std::vector<UiQuadCell>& out) {
       col = end;
     }
   }
+  // The cells do not overlap, so their order is free: textured ones first,
+  // then flat ones, for two draws a quad instead of one per change of kind
+  // (on llvmpipe each draw costs about as much as a few thousand pixels).
+  std::stable_partition(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
+                        [](const UiQuadCell& c) { return c.kind == UiQuadCell::Kind::Textured; });
 }
 
 }  // namespace kage

@@ -22,20 +22,22 @@ struct UiQuadCell {
 
 class UiQuadCells {
  public:
-  // Appends the cells that cover the quad where it changes the picture; a
-  // rotated, small or untextured quad is one textured cell, the quad itself.
+  // Appends the cells that cover the quad where it changes the picture,
+  // textured ones first; a rotated, small or untextured quad is one textured
+  // cell, the quad itself.
   void Split(const UiQuad& quad, std::vector<UiQuadCell>& out);
 
  private:
   enum class Class : uint8_t { Mixed, Plain, Clear };
   struct Region {
-    int columns = 1, rows = 1;
+    std::vector<float> xs, ys;   // cell edges, window pixels
     std::vector<Class> classes;  // row by row
     std::vector<uint32_t> texels;
   };
-  const Region& RegionFor(const UiTexture& texture, Vec2 lo, Vec2 hi, int columns, int rows);
+  static std::vector<float> Edges(float from, float to);
+  const Region& RegionFor(const UiQuad& quad);
 
-  std::unordered_map<uint64_t, Region> regions_;  // by picture, part of it and grid
+  std::unordered_map<uint64_t, Region> regions_;  // by picture, part of it and place
 };
 
 }  // namespace kage

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -119,6 +120,9 @@ TEST(UiQuadCells, CellsDrawWhatTheWholeQuadDraws) {
     cutter.Split(c.quad, cells);
     EXPECT_GT(cells.size(), 1u);
     ExpectCellsMatchTheQuad(c.texture, c.quad, cells);
+    // Two draws a quad at most: its textured cells, then its flat ones.
+    EXPECT_TRUE(std::is_partitioned(cells.begin(), cells.end(),
+                                    [](const UiQuadCell& k) { return k.kind == UiQuadCell::Kind::Textured; }));
     // Asked again, the cache answers the same.
     std::vector<UiQuadCell> again;
     cutter.Split(c.quad, again);
