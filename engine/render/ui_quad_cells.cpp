@@ -8,9 +8,8 @@ namespace kage {
 namespace {
 
 constexpr float kMinPixels = 1024.0f;  // smaller quads are not worth cutting
-constexpr float kCellPixels =
-    8.0f;  // two of llvmpipe's 4x4 blocks: smaller cells cost more in triangles than they save
-constexpr size_t kMaxRegions = 4096;  // quads that move or change must not grow the cache for ever
+// Two of llvmpipe's 4x4 blocks: smaller cells cost more in triangles than they save.
+constexpr float kCellPixels = 8.0f;
 
 uint32_t TexelAt(const UiTexture& t, int x, int y) {
   x = std::clamp(x, 0, t.width - 1);  // clamp to edge, as the texture is sampled
@@ -33,11 +32,11 @@ uint64_t Bits(float f) {
 // Cell edges along one axis of the quad, in window pixels: the quad's own
 // edges and whole multiples of kCellPixels between them, so cells never
 // split one of llvmpipe's 4x4 pixel blocks between two draws.
-std::vector<float> UiQuadCells::Edges(float from, float to) {
-  std::vector<float> edges{from};
-  for (float e = (std::floor(from / kCellPixels) + 1.0f) * kCellPixels; e < to; e += kCellPixels) edges.push_back(e);
-  edges.push_back(to);
-  return edges;
+void UiQuadCells::Edges(float from, float to, std::vector<float>& out) {
+  out.clear();
+  out.push_back(from);
+  for (float e = (std::floor(from / kCellPixels) + 1.0f) * kCellPixels; e < to; e += kCellPixels) out.push_back(e);
+  out.push_back(to);
 }
 
 const UiQuadCells::Region& UiQuadCells::RegionFor(const UiQuad& q) {
@@ -45,11 +44,23 @@ const UiQuadCells::Region& UiQuadCells::RegionFor(const UiQuad& q) {
   uint64_t key = Mix(Mix(1469598103934665603ull, t.id), t.version);
   for (const float f : {q.min.x, q.min.y, q.max.x, q.max.y, q.uvMin.x, q.uvMin.y, q.uvMax.x, q.uvMax.y})
     key = Mix(key, Bits(f));
-  if (auto it = regions_.find(key); it != regions_.end()) return it->second;
-  if (regions_.size() >= kMaxRegions) regions_.clear();
-  Region& r = regions_[key];
-  r.xs = Edges(q.min.x, q.max.x);
-  r.ys = Edges(q.min.y, q.max.y);
+  ++clock_;
+  Slot* oldest = &slots_.front();
+  for (Slot& slot : slots_) {
+    if (slot.filled && slot.key == key) {
+      slot.used = clock_;
+      return slot.region;
+    }
+    if (slot.used < oldest->used) oldest = &slot;
+  }
+  oldest->filled = true;
+  oldest->key = key;
+  oldest->used = clock_;
+  Region& r = oldest->region;
+  Edges(q.min.x, q.max.x, r.xs);
+  Edges(q.min.y, q.max.y, r.ys);
+  r.classes.clear();
+  r.texels.clear();
   const Vec2 texels(static_cast<float>(t.width), static_cast<float>(t.height));
   // Texel coordinate of a pixel centre, and the first texel a filtered read there mixes in (with the next).
   auto texelAt = [&](Vec2 p) {

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/ui/ui_draw_list.h"
@@ -34,10 +33,21 @@ class UiQuadCells {
     std::vector<Class> classes;  // row by row
     std::vector<uint32_t> texels;
   };
-  static std::vector<float> Edges(float from, float to);
+  // A fixed set of regions, the least recently used one handed to a new
+  // quad: a quad that moves (the stick's knob) is classed again each frame
+  // without the heap growing, the vectors keeping their storage.
+  struct Slot {
+    bool filled = false;
+    uint64_t key = 0;
+    uint64_t used = 0;
+    Region region;
+  };
+  static constexpr size_t kSlots = 256;
+  static void Edges(float from, float to, std::vector<float>& out);
   const Region& RegionFor(const UiQuad& quad);
 
-  std::unordered_map<uint64_t, Region> regions_;  // by picture, part of it and place
+  std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+  uint64_t clock_ = 0;
 };
 
 }  // namespace kage

@@ -123,10 +123,25 @@ TEST(UiQuadCells, CellsDrawWhatTheWholeQuadDraws) {
     // Two draws a quad at most: its textured cells, then its flat ones.
     EXPECT_TRUE(std::is_partitioned(cells.begin(), cells.end(),
                                     [](const UiQuadCell& k) { return k.kind == UiQuadCell::Kind::Textured; }));
-    // Asked again, the cache answers the same.
-    std::vector<UiQuadCell> again;
+    // Asked again, the cache answers the same, and so it does once the quad
+    // has been pushed out of it by many others (a moving knob, say).
+    std::vector<UiQuadCell> again, other;
     cutter.Split(c.quad, again);
     ASSERT_EQ(again.size(), cells.size());
+    for (int k = 0; k < 300; ++k) {
+      UiQuad moved = c.quad;
+      moved.min.x += 0.25f * static_cast<float>(k + 1);
+      moved.max.x += 0.25f * static_cast<float>(k + 1);
+      other.clear();
+      cutter.Split(moved, other);
+    }
+    again.clear();
+    cutter.Split(c.quad, again);
+    ASSERT_EQ(again.size(), cells.size());
+    for (size_t k = 0; k < cells.size(); ++k) {
+      EXPECT_EQ(again[k].min, cells[k].min);
+      EXPECT_EQ(again[k].kind, cells[k].kind);
+    }
   }
 }
 
