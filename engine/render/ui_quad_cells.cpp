@@ -7,7 +7,9 @@
 namespace kage {
 namespace {
 
-constexpr float kMinPixels = 1024.0f;  // smaller quads are not worth cutting
+// Smaller quads are not worth cutting: the extra triangles and draws cost the
+// main thread about what their rasterising saves.
+constexpr float kMinPixels = 128.0f * 128.0f;
 // Two of llvmpipe's 4x4 blocks: smaller cells cost more in triangles than they save.
 constexpr float kCellPixels = 8.0f;
 

@@ -19,19 +19,22 @@ constexpr Texel kRing = {230, 230, 220, 255};
 constexpr Texel kPanel = {20, 40, 60, 180};
 constexpr Texel kClear = {0, 0, 0, 0};
 
-// 32x32 texels. Ring: a clear middle and corners round a band. Panel: a
-// plain picture with a 2-texel rim of another colour.
+// 256x256 texels. Ring: a clear middle and corners round a band. Panel: a
+// plain picture with a rim of another colour.
+constexpr int kTexels = 256;
+
 UiTexture Picture(bool ring) {
   UiTexture t;
   t.id = ring ? 1 : 2;  // pictures are told apart by id and version, as the renderer's uploads are
-  t.width = t.height = 32;
-  t.rgba.resize(32 * 32 * 4);
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) {
-      const float r = std::hypot(x + 0.5f - 16.0f, y + 0.5f - 16.0f);
-      const bool rim = x < 2 || y < 2 || x >= 30 || y >= 30;
-      const Texel& c = ring ? (r > 11.0f && r < 15.0f ? kRing : kClear) : (rim ? kRing : kPanel);
-      for (int k = 0; k < 4; ++k) t.rgba[(y * 32 + x) * 4 + k] = c[k];
+  t.width = t.height = kTexels;
+  t.rgba.resize(kTexels * kTexels * 4);
+  const float half = kTexels / 2.0f;
+  for (int y = 0; y < kTexels; ++y)
+    for (int x = 0; x < kTexels; ++x) {
+      const float r = std::hypot(x + 0.5f - half, y + 0.5f - half) / half;
+      const bool rim = std::min({x, y, kTexels - 1 - x, kTexels - 1 - y}) < kTexels / 16;
+      const Texel& c = ring ? (r > 0.7f && r < 0.94f ? kRing : kClear) : (rim ? kRing : kPanel);
+      for (int k = 0; k < 4; ++k) t.rgba[(y * kTexels + x) * 4 + k] = c[k];
     }
   return t;
 }
@@ -97,9 +100,9 @@ UiQuad Quad(const UiTexture& t, Vec2 min, Vec2 size) {
 TEST(UiQuadCells, CellsDrawWhatTheWholeQuadDraws) {
   const UiTexture ring = Picture(true), panel = Picture(false);
   UiQuad nineSliceMiddle = Quad(panel, {10, 20}, {200, 90});
-  nineSliceMiddle.uvMin = {8 / 32.0f, 8 / 32.0f};
-  nineSliceMiddle.uvMax = {24 / 32.0f, 24 / 32.0f};
-  UiQuad atlasPart = Quad(ring, {3.3f, 7.6f}, {97.1f, 61.2f});  // off the pixel grid, a part of the picture
+  nineSliceMiddle.uvMin = {0.25f, 0.25f};
+  nineSliceMiddle.uvMax = {0.75f, 0.75f};
+  UiQuad atlasPart = Quad(ring, {3.3f, 7.6f}, {197.1f, 161.2f});  // off the pixel grid, a part of the picture
   atlasPart.uvMin = {4 / 32.0f, 2 / 32.0f};
   atlasPart.uvMax = {30 / 32.0f, 31 / 32.0f};
   const struct {
@@ -108,7 +111,7 @@ TEST(UiQuadCells, CellsDrawWhatTheWholeQuadDraws) {
     UiQuad quad;
   } cases[] = {
       {"a ring stretched", ring, Quad(ring, {40, 460}, {220, 220})},
-      {"a ring shrunk", ring, Quad(ring, {0, 0}, {40, 30})},
+      {"a ring shrunk", ring, Quad(ring, {0, 0}, {150, 120})},
       {"a panel", panel, Quad(panel, {20, 20}, {320, 260})},
       {"a nine-slice middle", panel, nineSliceMiddle},
       {"part of a picture off the pixel grid", ring, atlasPart},
@@ -167,7 +170,7 @@ TEST(UiQuadCells, QuadsNotWorthCuttingStayWhole) {
   UiQuad mirrored = Quad(ring, {0, 0}, {220, 220});
   std::swap(mirrored.uvMin, mirrored.uvMax);
   UiQuadCells cutter;
-  for (const UiQuad& q : {rotated, untextured, mirrored, Quad(ring, {0, 0}, {30, 30})}) {
+  for (const UiQuad& q : {rotated, untextured, mirrored, Quad(ring, {0, 0}, {100, 100})}) {
     std::vector<UiQuadCell> cells;
     cutter.Split(q, cells);
     ASSERT_EQ(cells.size(), 1u);
