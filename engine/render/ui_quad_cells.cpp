@@ -103,8 +103,11 @@ void UiQuadCells::Split(const UiQuad& q, std::vector<UiQuadCell>& out) {
   const size_t columns = r.xs.size() - 1;
   const size_t start = out.size();
   auto uvAt = [&](Vec2 p) { return q.uvMin + (p - q.min) / size * (q.uvMax - q.uvMin); };
+  size_t previousRow = start;  // where the cells of the row above begin
   for (size_t row = 0; row + 1 < r.ys.size(); ++row) {
-    // Neighbouring cells of one kind (and colour) go out as one.
+    size_t thisRow = out.size();
+    // Neighbouring cells of one kind (and colour) go out as one, along the
+    // row and down from the row above: every triangle costs llvmpipe set-up.
     for (size_t col = 0; col < columns;) {
       const size_t first = row * columns + col;
       size_t end = col + 1;
@@ -122,10 +125,26 @@ void UiQuadCells::Split(const UiQuad& q, std::vector<UiQuadCell>& out) {
           const auto* c = reinterpret_cast<const uint8_t*>(&r.texels[first]);
           cell.texel = {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
         }
-        out.push_back(cell);
+        auto above = std::find_if(out.begin() + static_cast<std::ptrdiff_t>(previousRow),
+                                  out.begin() + static_cast<std::ptrdiff_t>(thisRow), [&](const UiQuadCell& c) {
+                                    return c.min.x == cell.min.x && c.max.x == cell.max.x && c.max.y == cell.min.y &&
+                                           c.kind == cell.kind && c.texel == cell.texel;
+                                  });
+        if (above != out.begin() + static_cast<std::ptrdiff_t>(thisRow)) {
+          // Moved to this row's part, so the row below can grow it further.
+          UiQuadCell grown = *above;
+          grown.max.y = cell.max.y;
+          grown.uvMax = cell.uvMax;
+          out.erase(above);
+          --thisRow;
+          out.push_back(grown);
+        } else {
+          out.push_back(cell);
+        }
       }
       col = end;
     }
+    previousRow = thisRow;
   }
   // The cells do not overlap, so their order is free: textured ones first,
   // then flat ones, for two draws a quad instead of one per change of kind

@@ -6,7 +6,7 @@
 
 namespace kage {
 
-// Large HUD pictures (panels, rings, icons) are a few texels stretched over
+// Large HUD pictures (panels, the stick's rings) are a few texels stretched over
 // thousands of pixels, most of them one plain colour or nothing at all. On
 // llvmpipe a filtered texture read per pixel is most of what such a quad
 // costs, so the renderer cuts it into cells: clear cells are not drawn, plain

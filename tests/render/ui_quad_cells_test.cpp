@@ -121,7 +121,8 @@ TEST(UiQuadCells, CellsDrawWhatTheWholeQuadDraws) {
     SCOPED_TRACE(c.what);
     std::vector<UiQuadCell> cells;
     cutter.Split(c.quad, cells);
-    EXPECT_GT(cells.size(), 1u);
+    ASSERT_FALSE(cells.empty());
+    EXPECT_TRUE(cells.size() > 1 || cells[0].kind == UiQuadCell::Kind::Flat) << "not cut at all";
     ExpectCellsMatchTheQuad(c.texture, c.quad, cells);
     // Two draws a quad at most: its textured cells, then its flat ones.
     EXPECT_TRUE(std::is_partitioned(cells.begin(), cells.end(),
