@@ -51,15 +51,17 @@ void GlProgram::Release() {
   program_ = 0;
 }
 
-bool GlProgram::Load(const std::string& name, std::string& error) {
+bool GlProgram::Load(const std::string& name, std::string& error) { return Load(name, name, error); }
+
+bool GlProgram::Load(const std::string& vertexName, const std::string& fragmentName, std::string& error) {
   const auto dir = Assets::Root() / "shaders";
   std::string vs, fs;
-  if (!ReadText(dir / (name + ".vert"), vs) || !ReadText(dir / (name + ".frag"), fs)) {
-    error = "cannot read shaders/" + name + ".vert or .frag";
+  if (!ReadText(dir / (vertexName + ".vert"), vs) || !ReadText(dir / (fragmentName + ".frag"), fs)) {
+    error = "cannot read shaders/" + vertexName + ".vert or " + fragmentName + ".frag";
     return false;
   }
   if (!Build(vs, fs, error)) {
-    error = "shaders/" + name + ": " + error;
+    error = "shaders/" + fragmentName + ": " + error;
     return false;
   }
   return true;

@@ -15,6 +15,8 @@ class GlProgram {
 
   // False (and the reason in error) when a file is missing or does not compile or link.
   bool Load(const std::string& name, std::string& error);
+  // The vertex shader of one name with the fragment shader of another.
+  bool Load(const std::string& vertexName, const std::string& fragmentName, std::string& error);
   bool Build(const std::string& vertexSource, const std::string& fragmentSource, std::string& error);
   void Release();
 

@@ -95,13 +95,16 @@ constexpr int kAutoSettleFrames = 300;  // the automatic scale finds its step
 struct Figures {
   RenderBenchResult result;
   double mainCpu = 0, allCpu = 0;
+  // Frames that redrew the shadow map against the others: what the redraw costs.
+  int shadowFrames = 0;
+  double shadowMedianMs = 0, otherMedianMs = 0;
   RenderSystem::Timings mean;
   float minScale = 1, maxScale = 0;
 };
 
 // Times `frames` calls of `frame`; false when one failed.
 bool Measure(RenderSystem& renderer, int frames, const std::function<bool()>& frame, Figures& f) {
-  std::vector<double> ms, mainCpu, allCpu;
+  std::vector<double> ms, mainCpu, allCpu, shadowMs, otherMs;
   ms.reserve(static_cast<size_t>(std::max(frames, 1)));
   mainCpu.reserve(ms.capacity());
   allCpu.reserve(ms.capacity());
@@ -112,6 +115,7 @@ bool Measure(RenderSystem& renderer, int frames, const std::function<bool()>& fr
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     mainCpu.push_back(CpuMs(CLOCK_THREAD_CPUTIME_ID) - mainStart);
     allCpu.push_back(CpuMs(CLOCK_PROCESS_CPUTIME_ID) - allStart);
+    (renderer.sceneStats().shadowDrawn ? shadowMs : otherMs).push_back(ms.back());
     f.mean.scene += renderer.timings().scene;
     f.mean.effects += renderer.timings().effects;
     f.mean.ui += renderer.timings().ui;
@@ -131,6 +135,9 @@ bool Measure(RenderSystem& renderer, int frames, const std::function<bool()>& fr
   r.medianMs = median(ms);
   f.mainCpu = median(mainCpu);
   f.allCpu = median(allCpu);
+  f.shadowFrames = static_cast<int>(shadowMs.size());
+  f.shadowMedianMs = median(shadowMs);
+  f.otherMedianMs = median(otherMs);
   if (!ms.empty()) {
     r.p99Ms = ms[std::min(ms.size() - 1, static_cast<size_t>(static_cast<double>(ms.size()) * 0.99))];
     r.worstMs = ms.back();
@@ -150,6 +157,9 @@ void Print(const char* label, const Figures& f, const RenderSystem& renderer) {
   // does wall time: the main thread (simulation, culling, GL calls and, on
   // llvmpipe, vertex work and binning) and all threads (rasterisers too).
   std::printf("    CPU per frame: main thread median %.2f ms, all threads median %.2f ms\n", f.mainCpu, f.allCpu);
+  if (f.shadowFrames > 0)
+    std::printf("    frames that redrew the shadow map: %d, median %.2f ms (the others %.2f ms)\n", f.shadowFrames,
+                f.shadowMedianMs, f.otherMedianMs);
   std::printf("    issuing per frame (mean): scene %.2f ms, effects %.2f ms, UI %.2f ms in %d draws\n", f.mean.scene,
               f.mean.effects, f.mean.ui, renderer.uiDrawCalls());
   std::printf("    %s\n", r.medianMs < 8.0 && r.p99Ms < 16.7 ? "within budget" : "OVER BUDGET");

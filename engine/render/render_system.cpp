@@ -82,43 +82,9 @@ void RenderSystem::SetRenderScale(const RenderScaleSetting& setting, float budge
   }
 }
 
-bool RenderSystem::EnsureSceneTarget(int width, int height) {
-  if (sceneFbo_ && width == sceneWidth_ && height == sceneHeight_) return true;
-  if (!sceneFbo_) {
-    glGenFramebuffers(1, &sceneFbo_);
-    glGenRenderbuffers(1, &sceneColor_);
-    glGenRenderbuffers(1, &sceneDepth_);
-  }
-  glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-  glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-  glBindRenderbuffer(GL_RENDERBUFFER, 0);
-  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
-  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  sceneWidth_ = width;
-  sceneHeight_ = height;
-  if (!complete) {
-    Log::Warning("renderer: no {}x{} scene target; drawing at full size", width, height);
-    ReleaseSceneTarget();
-  }
-  return complete;
-}
-
-void RenderSystem::ReleaseSceneTarget() {
-  if (!sceneFbo_) return;
-  glDeleteFramebuffers(1, &sceneFbo_);
-  glDeleteRenderbuffers(1, &sceneColor_);
-  glDeleteRenderbuffers(1, &sceneDepth_);
-  sceneFbo_ = sceneColor_ = sceneDepth_ = 0;
-  sceneWidth_ = sceneHeight_ = 0;
-}
-
 void RenderSystem::ReleaseGl() {
   if (!initialised_) return;
-  ReleaseSceneTarget();
+  scaled_.Release();
   scene_.Release();
   effects_.Release();
   ui_.Release();
@@ -129,9 +95,10 @@ bool RenderSystem::EnsureGl() {
   if (initialised_) return true;
   if (!error_.empty()) return false;
   std::string error;
-  if (!scene_.Init(error) || !effects_.Init(error) || !ui_.Init(error)) {
+  if (!scene_.Init(error) || !effects_.Init(error) || !ui_.Init(error) || !scaled_.Init(error)) {
     error_ = error.empty() ? "GL set-up failed" : error;
     Log::Error("renderer: {}", error_);
+    scaled_.Release();
     scene_.Release();
     effects_.Release();
     ui_.Release();
@@ -173,9 +140,9 @@ void RenderSystem::PresentFrame() {
     // Below scale 1 the scene goes into a smaller target, stretched over the whole one after.
     const int sceneW = std::max(1, static_cast<int>(std::lround(static_cast<float>(width_) * scale_)));
     const int sceneH = std::max(1, static_cast<int>(std::lround(static_cast<float>(height_) * scale_)));
-    const bool scaled = (sceneW != width_ || sceneH != height_) && EnsureSceneTarget(sceneW, sceneH);
+    const bool scaled = (sceneW != width_ || sceneH != height_) && scaled_.Ensure(sceneW, sceneH);
     RenderView view = scaled ? ViewOf(*cam, sceneW, sceneH) : ViewOf(*cam, width_, height_);
-    view.framebuffer = scaled ? sceneFbo_ : static_cast<unsigned>(framebuffer);
+    view.framebuffer = scaled ? scaled_.framebuffer() : static_cast<unsigned>(framebuffer);
     if (scaled) view.renderScale = scale_;
     auto t = Clock::now();
     scene_.Render(view);
@@ -183,14 +150,7 @@ void RenderSystem::PresentFrame() {
     t = Clock::now();
     effects_.Render(view, Time::time);
     timings_.effects = since(t);
-    if (scaled) {
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
-      const GLenum filter = EvenUpscale(sceneW, sceneH, width_, height_) ? GL_NEAREST : GL_LINEAR;
-      glBlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, filter);
-      glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
-      glViewport(0, 0, width_, height_);
-    }
+    if (scaled) scaled_.Stretch(static_cast<unsigned>(framebuffer), width_, height_);
   } else {
     const Color sky = RenderSettings::Current().skyColor;
     glViewport(0, 0, width_, height_);

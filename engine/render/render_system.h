@@ -8,6 +8,7 @@
 #include "engine/render/effects_renderer.h"
 #include "engine/render/frame_overlay.h"
 #include "engine/render/render_scale.h"
+#include "engine/render/scaled_target.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/render/ui_renderer.h"
 
@@ -66,9 +67,6 @@ class RenderSystem : public EngineSystem {
 
  private:
   bool EnsureGl();
-  // The low-resolution target the scene is drawn into below scale 1; false if it cannot be made.
-  bool EnsureSceneTarget(int width, int height);
-  void ReleaseSceneTarget();
 
   int width_;
   int height_;
@@ -85,8 +83,7 @@ class RenderSystem : public EngineSystem {
   int uiDrawCalls_ = 0;
   float scale_ = 1.0f;
   std::optional<RenderScaleController> autoScale_;
-  unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
-  int sceneWidth_ = 0, sceneHeight_ = 0;
+  ScaledTarget scaled_;  // the scene's target below scale 1
   RenderSystem* previous_ = nullptr;
 };
 

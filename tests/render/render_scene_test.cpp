@@ -188,9 +188,13 @@ TEST_F(RenderScene, TheShadowMapIsRedrawnOnlyWhenItsContentMoves) {
 // over the whole target: objects keep their place and size on screen.
 TEST_F(RenderScene, ARenderScaleKeepsThePictureInPlace) {
   Add("Block", Primitive::Box, {3, 1, 2}, {0, 0.5f, 0}, {0.9f, 0.2f, 0.2f, 1});
+  // A blue marker in one corner: the stretch must neither mirror the picture nor swap its channels.
+  const Vec3 marker{-4.0f, 0.25f, 2.5f};
+  Add("Marker", Primitive::Box, {1.5f, 0.5f, 1.5f}, marker, {0.1f, 0.2f, 0.9f, 1});
   Render();
   const int fullWidth = WidthOfCentreObject();
-  const Rgb fullFloor = At(4, 4), fullBlock = At(kWidth / 2, kHeight / 2);
+  const Rgb fullFloor = At(4, 4), fullBlock = At(kWidth / 2, kHeight / 2), fullMarker = AtWorld(marker);
+  ASSERT_GT(fullMarker.b, fullMarker.r + 60);
   for (const float scale : {0.7f, 0.5f, 0.25f}) {
     SCOPED_TRACE(scale);
     RenderSystem::Current()->SetRenderScale({false, scale});
@@ -202,6 +206,11 @@ TEST_F(RenderScene, ARenderScaleKeepsThePictureInPlace) {
     for (const auto& [got, want] : {std::pair{At(4, 4), fullFloor}, std::pair{At(kWidth / 2, kHeight / 2), fullBlock},
                                     std::pair{At(kWidth - 4, kHeight - 4), fullFloor}})
       EXPECT_NEAR(got.sum(), want.sum(), 12);
+    for (const auto& [got, want] :
+         {std::pair{At(kWidth / 2, kHeight / 2), fullBlock}, std::pair{AtWorld(marker), fullMarker}}) {
+      EXPECT_NEAR(got.r, want.r, 6);
+      EXPECT_NEAR(got.b, want.b, 6);
+    }
   }
 }
 
