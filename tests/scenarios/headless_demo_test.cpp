@@ -41,7 +41,7 @@ TEST(HeadlessDemo, TellsTheFirstLevelInPlainLinesOnThrowawayProgress) {
       "objective shown: Kill the gate keepers",
       "playing",
       "the gate keepers come at him",
-      "GateKeeper_West is down",
+      "GateKeeper_West is down by the shurikens",
       "in the ring",
       "level complete",
       "next level: level 2 loading",

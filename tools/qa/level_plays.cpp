@@ -7,15 +7,15 @@
 namespace kage::qa {
 namespace {
 
-// The gate keepers stand in the gateway: draw, walk up and cut both down,
-// then through the gate to the ring.
+// The gate keepers stand in the gateway: shurikens for the first from the
+// road before they close in, the sword for the second, then through the
+// gate to the ring.
 void Level0(QaRun& run) {
   QaFight fight(run);
-  fight.Arm(Weapon::Sword);
   run.Say("up the road to the gate keepers");
-  run.Walk({{0.0, 2.5}});
+  run.Walk({{0.0, 1.5}});
   run.Say("the gate keepers come at him", "03-fight.png");
-  fight.CutDown(fight.GuardNamed("GateKeeper_West"));
+  fight.StarDown(fight.GuardNamed("GateKeeper_West"));
   fight.CutDown(fight.GuardNamed("GateKeeper_East"));
   run.Say("through the gate to the ring");
   run.Walk({{0.0, 8.0}});
