@@ -154,8 +154,9 @@ def level2():
         guard("captain", "Captain_North", (11, 0, 53), 225, rangeDistance=L2_CAPTAIN_RANGE,
               isAlwaysFollowAfterTracking=True),
         guard("shield", "Guard_Shield", (-12, 0, 43.2), 90, hasWeapon=True),
+        # Unarmed: the level's danger is its captains, not a swordsman on the road.
         guard("guard", "Guard_RoadPatrol", (2.5, 0, 20), 0, level=name, waypoints=("RoadSouth", "RoadNorth"),
-              hasWeapon=True, isDelayedRequired=True, atTargetWaitTime=2, rangeDistance=4),
+              isDelayedRequired=True, atTargetWaitTime=2, rangeDistance=4),
         guard("guard", "Guard_Sitting", (10.5, 0, 44.7), 180, isSitting=True),
         guard("guard", "Guard_TalkerA", (-16, 0, 22.5), 90, isTalking=True),
         guard("guard", "Guard_TalkerB", (-14.6, 0, 22.9), 270, isTalking=True),
