@@ -273,6 +273,25 @@ TEST_F(RenderScene, FieldOfViewScalesWhatTheCameraSees) {
   EXPECT_NEAR(narrow, expected, 3.0);
 }
 
+// Depth holds at full size (the window's buffer) and drawn smaller (the
+// scene's own target): the near block is drawn first, front to back, so
+// without depth the far one would paint over it.
+TEST_F(RenderScene, NearerSurfacesHideFartherOnesAtEveryScale) {
+  sun->SetEnabled(false);
+  settings->ambientColor = {1, 1, 1, 1};
+  Add("Far", Primitive::Box, {4, 1, 4}, {0, 0.5f, 0}, {0.1f, 0.2f, 0.9f, 1});
+  Add("Near", Primitive::Box, {1.5f, 1, 1.5f}, {0, 3, 0}, {0.9f, 0.2f, 0.1f, 1});
+  for (const float scale : {1.0f, 0.5f}) {
+    SCOPED_TRACE(scale);
+    RenderSystem::Current()->SetRenderScale({false, scale});
+    Render(1);
+    const Rgb nearTop = AtWorld({0, 3.5f, 0});
+    EXPECT_GT(nearTop.r, nearTop.b + 60);
+    const Rgb farTop = AtWorld({1.6f, 1, 1.6f});
+    EXPECT_GT(farTop.b, farTop.r + 60);
+  }
+}
+
 TEST_F(RenderScene, SeeThroughColoursBlendOverWhatIsBehind) {
   sun->SetEnabled(false);
   settings->ambientColor = {1, 1, 1, 1};
