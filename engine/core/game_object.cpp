@@ -38,7 +38,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
   components_.push_back(std::move(c));
   NoteStructureChange();
   // Added to a live object: wakes at once, as objects made at run time do.
-  if (auto* b = dynamic_cast<Behaviour*>(raw); b && scene_ && scene_->running() && activeInHierarchy_) {
+  if (auto* b = raw->AsBehaviour(); b && scene_ && scene_->running() && activeInHierarchy_) {
     if (World* w = World::Current()) w->ActivateSubtree(*this);
   }
   return raw;

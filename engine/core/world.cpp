@@ -342,7 +342,7 @@ void World::DestroyImmediate(GameObject* obj) {
 
 void World::DestroyComponentNow(Component* c) {
   GameObject* go = c->gameObject();
-  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+  if (auto* b = c->AsBehaviour()) {
     BehaviourDisabled(*b);
     if (b->awakened_ && !b->destroyedHookRun_) {
       b->destroyedHookRun_ = true;

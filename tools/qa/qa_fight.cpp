@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <cstdlib>
 
 namespace kage::qa {
 namespace {
@@ -71,10 +70,6 @@ void QaFight::CutDown(const std::string& guard, int maxFrames) {
       frames += 10;
       continue;
     }
-    if (std::getenv("QA_DEBUG"))
-      run_.Say(fmt::format("d {:.2f} hero {} guard {} state {}", DistanceTo(guard), run_.HeroInt("currentHealth"),
-                           run_.Get(guard, "EnemyAI", "currentHealth").dump(),
-                           run_.Get("/Ninja", "Animator", "currentState").dump()));
     if (!close) run_.Say("blades crossed with " + Name(guard), "fight-" + Name(guard) + ".png");
     close = true;
     run_.Face(g.x, g.z);
