@@ -19,6 +19,7 @@ constexpr float kNockArrow = 0.2f;     // from the fire press until the arrow sh
 constexpr float kLooseArrow = 0.8f;    // then until it flies
 constexpr float kThrowSpawn = 0.3f;    // from the throw until the shuriken leaves the hand
 constexpr float kThrowRecover = 0.3f;  // then until the next throw
+constexpr float kStrikeTurnReach = 4.0f;  // a locked guard this near draws the hero's blows
 
 }  // namespace
 
@@ -52,6 +53,21 @@ void HeroCtrl::_Combat() {
   EndCombo({"SwordCombo_R.slash3", "SwordCombo_R.slash4"}, "SwordCombo_R.slash5", kSlashRelease, in.doAtk2,
            "Attack2");
   ClearWallRunOnGround();
+}
+
+// The camera turns the hero to the guard locked on to him only while he
+// moves; a blow or a throw struck standing still goes that guard's way too.
+void HeroCtrl::FaceFoeOnStrike() {
+  if (baseState != BaseState::Base && baseState != BaseState::Combat) return;
+  if (!in.doAtk1Down && !in.doAtk2Down && !in.doThrow) return;
+  const Transform* foe = ememyForTarget.Get();
+  if (!foe) return;
+  Transform* t = transform();
+  Vec3 to = foe->position() - t->position();
+  to.y = 0.0f;
+  const float distance = glm::length(to);
+  if (distance < 1e-3f || distance > kStrikeTurnReach) return;
+  t->LookAt(t->position() + to);
 }
 
 void HeroCtrl::CombatAttacks() {

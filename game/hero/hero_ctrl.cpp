@@ -117,6 +117,7 @@ void HeroCtrl::FixedUpdate() {
   if (!anim) return;
 
   const float dt = Time::fixedDeltaTime;
+  FaceFoeOnStrike();
   ProbeGround();
   FeedAnimator(dt);
   if (SoundManager* sm = mSoundManager.Get())

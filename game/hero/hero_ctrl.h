@@ -254,6 +254,7 @@ class HeroCtrl : public Behaviour {
   void WalkToggle(bool walking);
   void UnarmedAttacks();
   void CombatAttacks();
+  void FaceFoeOnStrike();
   void LandingTimerGrounded(float dt);
   void LandingTimerAirborne(float dt);
   void ClearWallRunOnGround();

@@ -177,6 +177,9 @@ void EnemyAI::Track() {
   const bool mayGiveUp = !isAlwaysTracking && distance > kGiveUpFactor * rangeDistance;
 
   if (isReached) {
+    // A guard fighting at hand takes over the lock its fallen comrade held,
+    // so the hero turns to the blade that is still swinging at him.
+    if (HeroCtrl* h = mPlayerController.Get(); h && !h->ememyForTarget) h->ememyForTarget = transform();
     if (mayGiveUp) {
       GiveUp();
       Log::Info("Patrol:{}", isPatrolling);

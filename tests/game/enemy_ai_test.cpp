@@ -290,6 +290,25 @@ TEST(EnemyAITest, DeathIsFinal) {
 
 // After a chase that it gives up, a guard with one waypoint walks to it and
 // stays; one without goes back to its post and its stationary clip there.
+// When the guard the hero is locked on falls, a guard fighting at hand takes
+// the lock; one that has not seen him does not.
+TEST(EnemyAITest, AGuardAtHandTakesTheLockOfAFallenOne) {
+  GuardRig rig;
+  rig.hero->currentHealth = 10000;
+  rig.PlaceHero({0, 0, 1.2f});
+  EnemyAI* first = rig.Spawn({0, 0, 0});
+  EnemyAI* far = rig.Spawn({0, 0, 20});
+  rig.Frame();
+  EnemyAI* second = rig.Spawn({1.2f, 0, 1.2f});
+  for (int f = 0; f < 10; ++f) rig.Frame();
+  ASSERT_TRUE(second->isReached);
+  ASSERT_EQ(rig.hero->ememyForTarget.Get(), first->transform());
+  Strike(*first, PlayerWeapon::Weapon::Arrow);
+  rig.Frame();
+  EXPECT_EQ(rig.hero->ememyForTarget.Get(), second->transform());
+  EXPECT_FALSE(far->isStartTracking);
+}
+
 TEST(EnemyAITest, AfterGivingUpGoesToItsWaypointOrBackToItsPost) {
   for (const bool oneWayPoint : {true, false}) {
     GuardRig rig;

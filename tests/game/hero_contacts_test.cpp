@@ -88,6 +88,25 @@ TEST_F(HeroContactsTest, PunchStrikesAGuardOncePerSwing) {
   EXPECT_EQ(civilian->deaths, 0);  // only bodies tagged "Enemy" take the hero's blows
 }
 
+// Standing still, the hero turns to the guard locked on to him when he
+// strikes, if that guard is at hand; a farther one draws no turn.
+TEST_F(HeroContactsTest, AStrikeStandingStillTurnsToTheLockedGuardAtHand) {
+  for (const float distance : {0.8f, 6.0f}) {
+    auto* guard = Body<StandInGuard>("Guard", "Enemy", {distance, 1.2f, 0}, Vec3(0.6f));
+    rig.hero->transform()->SetRotation(Quat(1, 0, 0, 0));
+    rig.hero->ememyForTarget = guard->transform();
+    rig.Press("Punch");
+    rig.Seconds(0.3);
+    rig.Release("Punch");
+    const bool near = distance < 1.0f;
+    EXPECT_NEAR(rig.hero->transform()->forward().x, near ? 1.0f : 0.0f, 1e-3f) << distance;
+    EXPECT_EQ(guard->hits, near ? 1 : 0) << distance;
+    rig.Seconds(1.0);
+    Destroy(guard->gameObject());
+    rig.Frame();
+  }
+}
+
 // A guard with a torso and a fist of its own (a hit zone tagged "Weapon").
 struct FistGuard {
   StandInGuard* guard = nullptr;
