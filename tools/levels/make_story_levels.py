@@ -195,6 +195,11 @@ def pavilion(name, x, z):
     ]}
 
 
+# The armed guards of level 3 come in pairs and threes: a slower cadence
+# leaves a player time to answer one before the next blow lands.
+L3_ARMED_CADENCE = 4
+
+
 def level3():
     name = "Level3"
     geo = [
@@ -227,11 +232,14 @@ def level3():
         guard("guard", "Guard_GateA_East", (1.4, 0, 20.5), 200, isTalking=True, rangeDistance=5),
         guard("guard", "Guard_Stable", (-6, 0, 6), 120, rangeDistance=4),
         guard("guard", "Guard_PondPatrol", (-6.5, 0, 30), 90, level=name,
-              waypoints=("PondSW", "PondSE", "PondNE", "PondNW"), hasWeapon=True, rangeDistance=5),
+              waypoints=("PondSW", "PondSE", "PondNE", "PondNW"), hasWeapon=True, rangeDistance=5,
+              hitDelayTime=L3_ARMED_CADENCE),
         guard("guard", "Guard_Bench", (12, 0, 27.5), 180, isSitting=True, rangeDistance=4),
-        guard("guard", "Guard_GateB", (2.4, 0, 46), 180, hasWeapon=True, rangeDistance=5),
-        guard("shield", "Guard_StudyShield", (-2, 0, 61), 180, hasWeapon=True, rangeDistance=5),
-        guard("guard", "Guard_StudyEast", (2.5, 0, 61.5), 180, hasWeapon=True, rangeDistance=5),
+        guard("guard", "Guard_GateB", (2.4, 0, 46), 180, hasWeapon=True, rangeDistance=5, hitDelayTime=L3_ARMED_CADENCE),
+        guard("shield", "Guard_StudyShield", (-2, 0, 61), 180, hasWeapon=True, rangeDistance=5,
+              hitDelayTime=L3_ARMED_CADENCE),
+        guard("guard", "Guard_StudyEast", (2.5, 0, 61.5), 180, hasWeapon=True, rangeDistance=5,
+              hitDelayTime=L3_ARMED_CADENCE),
     ]}
     pickups = {"name": "Pickups", "children": [
         pickup("surrikens", "Surrikens_Start", 1.8, 3),
