@@ -19,7 +19,7 @@ constexpr float kNockArrow = 0.2f;     // from the fire press until the arrow sh
 constexpr float kLooseArrow = 0.8f;    // then until it flies
 constexpr float kThrowSpawn = 0.3f;    // from the throw until the shuriken leaves the hand
 constexpr float kThrowRecover = 0.3f;  // then until the next throw
-constexpr float kStrikeTurnReach = 4.0f;  // a locked guard this near draws the hero's blows
+constexpr float kStrikeTurnReach = 2.5f;  // a locked guard this near is at hand: he draws the blows
 
 }  // namespace
 
@@ -56,10 +56,13 @@ void HeroCtrl::_Combat() {
 }
 
 // The camera turns the hero to the guard locked on to him only while he
-// moves; a blow or a throw struck standing still goes that guard's way too.
+// moves; a punch, kick or slash struck standing still goes that guard's way
+// too when he is at hand. Arrows and shurikens keep the heading the player
+// aimed, and a lock left by a guard who gave up draws no blow.
 void HeroCtrl::FaceFoeOnStrike() {
-  if (baseState != BaseState::Base && baseState != BaseState::Combat) return;
-  if (!in.doAtk1Down && !in.doAtk2Down && !in.doThrow) return;
+  const bool melee = baseState == BaseState::Base ||
+                     (baseState == BaseState::Combat && weaponState == WeaponState::Sword);
+  if (!melee || (!in.doAtk1Down && !in.doAtk2Down)) return;
   const Transform* foe = ememyForTarget.Get();
   if (!foe) return;
   Transform* t = transform();

@@ -89,12 +89,16 @@ TEST_F(HeroContactsTest, PunchStrikesAGuardOncePerSwing) {
 }
 
 // Standing still, the hero turns to the guard locked on to him when he
-// strikes, if that guard is at hand; a farther one draws no turn.
+// strikes, if that guard is at hand; a farther one draws no turn, and a
+// throw keeps the heading the player aimed.
 TEST_F(HeroContactsTest, AStrikeStandingStillTurnsToTheLockedGuardAtHand) {
   for (const float distance : {0.8f, 6.0f}) {
     auto* guard = Body<StandInGuard>("Guard", "Enemy", {distance, 1.2f, 0}, Vec3(0.6f));
     rig.hero->transform()->SetRotation(Quat(1, 0, 0, 0));
     rig.hero->ememyForTarget = guard->transform();
+    rig.Tap("Throw");
+    rig.Seconds(0.8);
+    EXPECT_NEAR(rig.hero->transform()->forward().z, 1.0f, 1e-3f) << distance;
     rig.Press("Punch");
     rig.Seconds(0.3);
     rig.Release("Punch");
