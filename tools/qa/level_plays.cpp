@@ -91,6 +91,35 @@ void Level3(QaRun& run) {
   run.EnterRing(0.0, 66.6);
 }
 
+// The temple quarter: ten guards, nine of them wanted. Stars for the
+// swordsmen before they close in, the sword for the unarmed, an arrow for
+// each captain from the road across his court, the shielded door guard by
+// the sword, then into the library to the spell book.
+void Level5(QaRun& run) {
+  QaFight fight(run);
+  run.Say("stars and arrows at the temple gate");
+  run.Walk({{1.8, 3.0}, {-1.8, 3.0}});
+  fight.CutDown(fight.GuardNamed("Guard_TalkerA"));
+  fight.CutDown(fight.GuardNamed("Guard_TalkerB"));
+  fight.StarDown(fight.GuardNamed("Guard_Patrol"));
+  run.Say("through the first gate into the hall yard");
+  run.Walk({{0.0, 22.0}, {-1.8, 30.0}});
+  fight.ShootDown(fight.GuardNamed("Captain_HallWest"));
+  fight.ShootDown(fight.GuardNamed("Captain_HallEast"));
+  fight.CutDown(fight.GuardNamed("Guard_Bench"));
+  fight.Arm(Weapon::None);
+  run.Walk({{1.8, 44.0}});
+  fight.StarDown(fight.GuardNamed("Guard_GateB"));
+  run.Say("through the second gate into the library court");
+  run.Walk({{0.0, 50.0}, {1.8, 56.0}});
+  fight.ShootDown(fight.GuardNamed("Captain_LibraryWest"));
+  fight.ShootDown(fight.GuardNamed("Captain_LibraryEast"));
+  fight.CutDown(fight.GuardNamed("Guard_LibraryDoor"));
+  fight.Arm(Weapon::None);
+  run.Say("the spell book");
+  run.EnterRing(0.0, 73.8);
+}
+
 }  // namespace
 
 void PlayLevel(QaRun& run, int level) {
@@ -106,6 +135,9 @@ void PlayLevel(QaRun& run, int level) {
       return;
     case 3:
       Level3(run);
+      return;
+    case 5:
+      Level5(run);
       return;
     default:
       run.Fail(fmt::format("the bot has no play for level {}", level));
