@@ -5,13 +5,22 @@
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 
 namespace kage {
+namespace {
+
+constexpr int kBoneLayer = 8;   // every mannequin's bones
+constexpr int kHeroLayer = 10;
+
+}  // namespace
 
 DestoryWeapon::DestoryWeapon() { SetHooks(kHookFixedUpdate); }
 
 void DestoryWeapon::Start() {
+  Physics::IgnoreLayerCollision(kLayer, kBoneLayer);
+  Physics::IgnoreLayerCollision(kLayer, kHeroLayer);
   body = GetComponent<Rigidbody>();
   isReleased = false;
   StartCoroutine(SetWeaponRelease());

@@ -15,6 +15,10 @@ class Rigidbody;
 class DestoryWeapon : public Behaviour {
  public:
   static constexpr float kDriveForce = 150.0f;
+  // Arrows and shurikens fly on their own layer, which passes through every
+  // skeleton's bones (their dormant ragdoll bodies) and the hero: a guard
+  // takes the blow on his body, and a shot never catches on the bow hand.
+  static constexpr int kLayer = 13;
 
   DestoryWeapon();
 

@@ -196,6 +196,13 @@ TEST(EnemyAITest, ProjectilesStrikeTheGuardAndAreGone) {
     GuardRig rig;
     rig.PlaceHero({0, 0, -20});
     EnemyAI* guard = rig.Spawn({0, 0, 6});
+    // A bone held out in front of him (a ragdoll body, dormant on the bone
+    // layer) must not catch the shot.
+    GameObject* forearm = rig.world.Create("Forearm");
+    forearm->layer = 8;
+    forearm->transform()->SetPosition({0, 1.3f, 5.2f});
+    forearm->AddComponent<BoxCollider>()->size = Vec3(0.3f);
+    forearm->AddComponent<Rigidbody>()->SetKinematic(true);
     rig.Frame();
     auto tmpl = Assets::Load<Template>(row.path);
     ASSERT_TRUE(tmpl);
