@@ -146,6 +146,42 @@ TEST_F(HeroSwimTest, DivesWhereTheCameraLooksAndSwimsAlongTheBottom) {
   EXPECT_NEAR(Height(), 0.0f, 0.1f);
 }
 
+// Wading off the edge of a shelf into deep water, still pushing forward: he
+// sinks to his depth while he drifts on, out over the deep, not back against
+// the shelf.
+TEST_F(HeroSwimTest, SwimsOnOffTheEdgeOfAShelf) {
+  HeroCtrl* hero = Spawn();
+  GameObject* shelf = rig.world.Create("Shelf");
+  shelf->AddComponent<BoxCollider>()->size = Vec3(20, 1.6f, 10);
+  shelf->transform()->SetPosition({0, 0.8f, -4.5f});  // its edge half a metre ahead
+  rig.body->SetPosition({0, 1.6f, -1.0f});
+  rig.Frame(2);
+  Fill(2.4f);  // 0.8 m over the shelf
+  rig.Seconds(1.0);
+  ASSERT_TRUE(InState("Wade"));
+  Look(10.0f);
+  rig.SetStick(0, 1);
+  float lowest = 1e9f;
+  for (int i = 0; i < 180; ++i) {
+    rig.Frame();
+    lowest = std::min(lowest, Height());
+  }
+  EXPECT_GT(hero->transform()->position().z, 3.0f);
+  EXPECT_LT(lowest, 2.4f - hero->offsetToSurf);  // down to his depth and on from there
+
+  // Afloat above his floating depth he drifts the way he pushes while he
+  // sinks back to it: forward, not backward.
+  rig.SetStick(0, 0);
+  rig.Seconds(6.0);
+  ASSERT_FALSE(hero->Grounded());
+  hero->offsetToSurf = hero->DistToSurf() + 0.5f;
+  Look(0.0f);
+  rig.SetStick(0, 1);
+  rig.Frame(10);
+  EXPECT_GT(rig.body->velocity().z, 0.1f);
+  EXPECT_LT(rig.body->velocity().y, -0.5f);
+}
+
 // The body tilts toward the view while he is off the bottom: the view's angle
 // to his up less 90 degrees, 140 past 150; only forward tilts over 5 degrees show.
 TEST_F(HeroSwimTest, TiltsTowardTheView) {
