@@ -91,6 +91,7 @@ WADE_ARMS = {"leftUpperArm": [-25, 0, -40], "leftLowerArm": [-45, 0, 0],
 WADE_TREE = [("idle", [0, 0]), ("walking", [0, 1]), ("walk_back", [0, -1]), ("walk_left", [-1, 0]),
              ("walk_right", [1, 0])]
 
+WADE_PACE = round(2.5 / 1.5, 2)
 FOLDER = "hero/swim/"
 # He wades while his feet touch a bottom shallower than his floating depth;
 # under water once well below it, back at the surface once near it again.
@@ -121,7 +122,8 @@ CONTROLLER = {
         "states": [
             {"name": "Swim.Surface", "tag": "Swim", "blend2d": strokes("float_idle", "swim_surface")},
             {"name": "Swim.Under", "tag": "Swim", "blend2d": strokes("hover_under", "swim_under")},
-            {"name": "Wade", "tag": "Wade", "blend2d": {"x": "AxisX", "y": "AxisY", "motions": [
+            # The walks cover 1.5 m/s; he wades at the swimming speed.
+            {"name": "Wade", "tag": "Wade", "speed": WADE_PACE, "blend2d": {"x": "AxisX", "y": "AxisY", "motions": [
                 {"clip": clip("wade_" + n), "at": a} for n, a in WADE_TREE]}},
         ],
         "transitions": [
