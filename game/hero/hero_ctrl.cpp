@@ -176,7 +176,6 @@ void HeroCtrl::TurnByMouseX(float dt) {
 
 // The state steps arrive with their own concerns.
 void HeroCtrl::_Climb() {}  // climbing comes later
-void HeroCtrl::_Swim() {}   // swimming comes later
 
 // ---- root motion and the after-update step ----------------------------------------
 
@@ -211,7 +210,10 @@ void HeroCtrl::OnDisable() {
 }
 
 void HeroCtrl::LateUpdate() {
-  if (canSwim && baseState == BaseState::Swim) return;  // the dive tilt comes with swimming
+  if (canSwim && baseState == BaseState::Swim) {
+    DiveRotation(diveRotSpeed);
+    return;
+  }
   if (!in.changeCamState) return;
   in.changeCamState = false;
   HeroCamera* camera = GetComponent<HeroCamera>();

@@ -180,6 +180,15 @@ class HeroCtrl : public Behaviour {
   bool gotHitWindow() const { return isGotHit; }
   // Height of the water surface he is in (0 out of water).
   float waterSurface() const { return distY; }
+
+  // Swimming (hero_swim.cpp).
+  // Buoyancy: toward liftVec below the floating depth, toward its reverse above it.
+  void Floating(float distToSurf, const Vec3& liftVec);
+  // The body's tilt toward the view; the after-update step runs it while he swims.
+  void DiveRotation(float speed);
+  // Depth of his origin below the surface he is in (positive under water).
+  float DistToSurf() const;
+  float diveTilt() const { return curAngle; }
   // The shield indicator while it is shown.
   GameObject* shieldObject() const;
 

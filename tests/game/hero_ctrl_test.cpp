@@ -329,6 +329,7 @@ TEST_F(HeroCtrlTest, RootMotionOnlyOnFoot) {
     HeroCtrl* hero = SpawnNinja({x, 0, 0});
     x += 4.0f;
     hero->baseState = c.state;
+    hero->swimSpeed = 0.0f;  // the Swim step's own stroke is no root motion
     SetStick(0, 1);
     Frame();
     const Vec3 from = hero->transform()->position();

@@ -16,6 +16,7 @@ import os
 import re
 
 import clip_writer
+import swim_clips
 from hero_clips import ARMED, CLIPS
 from hero_controller import CONTROLLER, RUN_TREE
 from hero_poses import POSES
@@ -56,6 +57,7 @@ def main():
     write("hero_base.controller.json", CONTROLLER,
           "// The hero on foot: locomotion, air and wall moves, unarmed and armed attacks.\n"
           "// Layers: Base (0), IdleFeet (1, foot placement), Look (2, look-at).\n")
+    written |= swim_clips.write_all(write, armed_json)
     print("%d clips and the controller in %s" % (len(written), os.path.relpath(ASSETS, ROOT)))
 
 

@@ -1,0 +1,72 @@
+"""The training yard's pool, east of the long wall: a raised stone basin the
+hero walks up to from the south, a terrace at its rim, a bank down into the
+shallow end (0.9 m: he wades) and a deep end (2.4 m: he floats and dives).
+The yard's ground is one solid slab, so the basin stands on it rather than
+being dug into it."""
+import math
+
+from greybox import box
+
+STONE = [0.62, 0.6, 0.56, 1]
+TILE = [0.52, 0.62, 0.64, 1]
+MOSS = [0.5, 0.55, 0.45, 1]
+
+X0, X1 = 10.0, 15.0   # the basin's inside, west to east
+SURFACE = 2.4         # water level above the ground
+RIM = 2.6             # top of the walls and the terrace
+SHELF = 1.5           # floor of the shallow end
+DEEP_Z = (0.0, 8.0)   # deep end: the ground is its floor
+SHELF_Z = (-6.0, 0.0)
+BANK_Z = (-11.0, -6.0)   # from the terrace down to the shelf
+TERRACE_Z = (-13.0, -11.0)
+RAMP_Z = (-23.0, -13.0)  # from the yard up to the terrace
+WALL = 1.0
+
+
+def slab(name, z_low, y_low, z_high, y_high, color, thick=0.4):
+    """A sloping slab whose top runs from (z_low, y_low) to (z_high, y_high)."""
+    dz, dy = z_high - z_low, y_high - y_low
+    angle = math.atan2(dy, abs(dz))
+    length = math.hypot(dz, dy)
+    # Its centre sits half a thickness below the middle of the top face.
+    nz, ny = -math.sin(angle) * math.copysign(1, dz), math.cos(angle)
+    mz, my = (z_low + z_high) / 2, (y_low + y_high) / 2
+    pitch = -math.degrees(angle) * math.copysign(1, dz)
+    centre = ((X0 + X1) / 2, my - ny * thick / 2, mz - nz * thick / 2)
+    return box(name, [round(c, 3) for c in centre], (X1 - X0, thick, round(abs(length) + 0.2, 3)), color,
+               rotation=(round(pitch, 2), 0, 0))
+
+
+def block(name, z0, z1, y0, y1, color, x0=X0, x1=X1):
+    return box(name, ((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2), (x1 - x0, y1 - y0, z1 - z0), color)
+
+
+def water():
+    # The volume runs from where the bank meets the surface to the north wall.
+    bank_slope = (RIM - SHELF) / (BANK_Z[1] - BANK_Z[0])
+    south = BANK_Z[1] - (SURFACE - SHELF) / bank_slope
+    north = DEEP_Z[1]
+    w, l = X1 - X0, north - south
+    return {"template": "templates/gameplay/water.json", "name": "WaterTrigger",
+            "position": [(X0 + X1) / 2, SURFACE, round((south + north) / 2, 3)],
+            "overrides": {
+                "#BoxCollider": {"size": [w, SURFACE, round(l, 3)], "center": [0, -SURFACE / 2, 0]},
+                "Surface#MeshRenderer": {"size": [w, 0, round(l, 3)]},
+                "Body#MeshRenderer": {"size": [w, SURFACE, round(l, 3)], "center": [0, -SURFACE / 2, 0]}}}
+
+
+def pool():
+    south, north = TERRACE_Z[0], DEEP_Z[1]
+    parts = [
+        block("WallWest", south, north + WALL, 0, RIM, STONE, X0 - WALL, X0),
+        block("WallEast", south, north + WALL, 0, RIM, STONE, X1, X1 + WALL),
+        block("WallNorth", north, north + WALL, 0, RIM, STONE, X0 - WALL, X1 + WALL),
+        block("Terrace", TERRACE_Z[0], TERRACE_Z[1], 0, RIM, STONE),
+        block("UnderBank", BANK_Z[0], BANK_Z[1], 0, SHELF, STONE),
+        block("Shelf", SHELF_Z[0], SHELF_Z[1], 0, SHELF, TILE),
+        block("DeepFloor", DEEP_Z[0], DEEP_Z[1], 0, 0.02, TILE),
+        slab("Bank", BANK_Z[1], SHELF, BANK_Z[0], RIM, MOSS),
+        slab("Steps", RAMP_Z[0], 0.0, RAMP_Z[1], RIM, STONE),
+        water(),
+    ]
+    return {"name": "Pool", "children": parts}
