@@ -7,6 +7,7 @@ a low wall to vault, a high wall, a balance beam (layer 9) beside a long wall
 for wall runs, and the range with pickups on its firing line and dummies down
 range. The hero starts at the south end facing north (+Z)."""
 from greybox import box, wall, write
+from training_steps import feet_station
 
 START = (0, 0, -19)
 YARD = (36, 48)  # x by z, centred on the origin
@@ -133,7 +134,7 @@ def scene():
         {"template": "templates/ninja.json", "position": list(START),
          "overrides": {"#HeroCamera": {"cam": {"ref": "/CameraRig"}}}},
         {"template": "templates/gameplay/hud_canvas.json"},
-        {"name": "TrainingYard", "children": ground() + [fence()] + stations() + [targets(), pickups()]},
+        {"name": "TrainingYard", "children": ground() + [fence()] + stations() + [targets(), pickups(), feet_station()]},
     ]}
 
 
