@@ -9,8 +9,9 @@
 // landing timer, the jump's agent pause), hero_weapons.cpp (weapon models, the
 // cycle, draws and holsters), hero_combat.cpp (the Combat step, arrows and
 // shurikens), hero_contacts.cpp (his hit zones and the blows they deal),
-// hero_triggers.cpp (named trigger volumes). Climbing, swimming and the
-// ragdoll fill in their own files as they land.
+// hero_triggers.cpp (named trigger volumes), hero_ik.cpp (foot placement and
+// the look-at). Climbing, swimming and the ragdoll fill in their own files as
+// they land.
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -212,6 +213,13 @@ class HeroCtrl : public Behaviour {
   void OnTriggerEnter(Collider& c) override;
   void OnTriggerExit(Collider& c) override;
   void OnCollisionEnter(const Collision& collision) override;
+
+  // Foot placement and look IK (hero_ik.cpp): the animator's IK pass calls
+  // OnAnimatorIK for layer 1 (the idle-feet layer, whose weight the feet fade)
+  // and layer 2 (the look-at).
+  void OnAnimatorIK(int layer) override;
+  void FeetPlacementIK();
+  void AimLookIK();
 
  private:
   // Start-up pieces.

@@ -8,6 +8,7 @@ for wall runs, and the range with pickups on its firing line and dummies down
 range. The hero starts at the south end facing north (+Z)."""
 from greybox import box, wall, write
 from training_pool import pool
+from training_steps import feet_station
 
 START = (0, 0, -19)
 YARD = (36, 48)  # x by z, centred on the origin
@@ -134,7 +135,8 @@ def scene():
         {"template": "templates/ninja.json", "position": list(START),
          "overrides": {"#HeroCamera": {"cam": {"ref": "/CameraRig"}}}},
         {"template": "templates/gameplay/hud_canvas.json"},
-        {"name": "TrainingYard", "children": ground() + [fence()] + stations() + [targets(), pickups(), pool()]},
+        {"name": "TrainingYard",
+         "children": ground() + [fence()] + stations() + [targets(), pickups(), pool(), feet_station()]},
     ]}
 
 
