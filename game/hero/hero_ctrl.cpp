@@ -175,8 +175,7 @@ void HeroCtrl::TurnByMouseX(float dt) {
 }
 
 // The state steps arrive with their own concerns.
-void HeroCtrl::_Climb() {}  // climbing comes later
-void HeroCtrl::_Swim() {}   // swimming comes later
+void HeroCtrl::_Swim() {}  // swimming comes later
 
 // ---- root motion and the after-update step ----------------------------------------
 
@@ -342,6 +341,12 @@ KAGE_REGISTER(HeroCtrl, Behaviour) {
       .Method("NextWeapon", &H::NextWeapon)
       .Method("HitZoneOn", &H::HitZoneOn)
       .Method("HitZoneOff", &H::HitZoneOff);
+
+  // Climbing.
+  t.ReadOnly("isTop", &H::climbIsTop)
+      .ReadOnly("isOverhang", &H::climbIsOverhang)
+      .ReadOnly("jumpOffNext", &H::climbJumpOffNext)
+      .ReadOnly("nextPoint", &H::climbGrip);
 }
 
 }  // namespace kage

@@ -9,8 +9,8 @@
 // landing timer, the jump's agent pause), hero_weapons.cpp (weapon models, the
 // cycle, draws and holsters), hero_combat.cpp (the Combat step, arrows and
 // shurikens), hero_contacts.cpp (his hit zones and the blows they deal),
-// hero_triggers.cpp (named trigger volumes). Climbing, swimming and the
-// ragdoll fill in their own files as they land.
+// hero_triggers.cpp (named trigger volumes), hero_climb.cpp (climbing).
+// Swimming and the ragdoll fill in their own files as they land.
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -327,6 +327,35 @@ class HeroCtrl : public Behaviour {
   static constexpr int kBoneLayer = 8;  // the skeleton, its ragdoll and what rides on it
   // A ragdoll's hips lie at most this high above the floor they rest on.
   static constexpr float kRagdollGroundReach = 0.5f;
+
+  // ---- Climbing (hero_climb.cpp) ----
+ public:
+  // The held object, where he grips it, and the sub-state handlers of the Climb step.
+  Transform* climbTarget() const { return curT.Get(); }
+  Vec3 climbGrip() const { return nextPoint; }
+  bool climbIsTop() const { return isTop; }
+  bool climbIsOverhang() const { return isOverhang; }
+  bool climbJumpOffNext() const { return jumpOffNext; }
+  void CheckClimb();
+  void ClimbTo();
+  void PullUp();
+  void WallClimb();
+  void EdgeClimb();
+  void CornerLerp(float speed);
+  void ExitClimb();
+  void MatchP(float dist, float desiredDist, const Vec3& positive, const Vec3& negative);
+
+ private:
+  Ref<Transform> curT;       // the climbable held
+  Vec3 nextPoint{0.0f};      // grip point on curT
+  Quat rot{1, 0, 0, 0};      // the facing climbing gave him; nothing else may turn him while he climbs
+  bool reset = false;        // ExitClimb ran since the last climbing handler
+  bool isTop = false;        // curT can be climbed over
+  bool isOverhang = false;   // curT has no wall under it
+  float cornerReach = 0.4f;  // sideways offset of the grip after a corner
+  bool climbUp = false, climbLong = false, isClimb = false;
+  void ShimmyAlongEdge();
+  void FaceClimb(const Quat& q);
 };
 
 }  // namespace kage

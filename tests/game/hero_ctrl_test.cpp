@@ -329,6 +329,9 @@ TEST_F(HeroCtrlTest, RootMotionOnlyOnFoot) {
     HeroCtrl* hero = SpawnNinja({x, 0, 0});
     x += 4.0f;
     hero->baseState = c.state;
+    // Set straight into Climb he holds nothing and would let go at once; with
+    // no climb controller the letting go waits.
+    if (c.state == BaseState::Climb) hero->animCtrl.climb = nullptr;
     SetStick(0, 1);
     Frame();
     const Vec3 from = hero->transform()->position();

@@ -7,6 +7,7 @@ a low wall to vault, a high wall, a balance beam (layer 9) beside a long wall
 for wall runs, and the range with pickups on its firing line and dummies down
 range. The hero starts at the south end facing north (+Z)."""
 from greybox import box, wall, write
+from training_climb import climbing_wall
 
 START = (0, 0, -19)
 YARD = (36, 48)  # x by z, centred on the origin
@@ -105,6 +106,7 @@ def stations():
     s.append(beam)
     # Straw bales behind the range to catch what flies past.
     s.append(wall("Backstop", 0, 23, 14, 1.6, 1.0, STRAW))
+    s.append(climbing_wall())
     return s
 
 
