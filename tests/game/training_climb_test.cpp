@@ -41,6 +41,41 @@ class TrainingClimbTest : public ::testing::Test {
   void Input(InputEvent::Kind kind, const std::string& name, float x = 0, float y = 0) {
     world.input().Queue({kind, name, x, y, kSourceAutomation});
   }
+  // The climb key with the stick at (x, y), the stick left there.
+  void Climb(float x, float y) {
+    Input(InputEvent::Kind::Stick, "", x, y);
+    Input(InputEvent::Kind::KeyDown, "E");
+    world.Step(1);
+    Input(InputEvent::Kind::KeyUp, "E");
+  }
+  // From the ground under the face's ledge at x to the hang on it.
+  void HangAt(float x) {
+    ninja->GetComponent<Rigidbody>()->SetPosition({x, 0, kFaceZ - 0.45f});
+    world.StepSeconds(0.5);
+    Climb(0, 1);
+    Input(InputEvent::Kind::Stick, "", 0, 0);
+    world.StepSeconds(2.0);
+    ASSERT_EQ(hero->climbState, ClimbState::Edge);
+  }
+  // Round a corner of the face's ledge: ends hanging in front of the next
+  // edge's face, which faces west.
+  void RoundCorner(float x, float stickX) {
+    HangAt(x);
+    ASSERT_TRUE(Until(ClimbState::Corner, stickX, 0, 10.0));
+    ASSERT_TRUE(Until(ClimbState::Edge, 0, 0, 5.0));
+    Transform* edge = hero->climbTarget();
+    ASSERT_TRUE(edge);
+    EXPECT_NEAR(edge->eulerAngles().y, 270.0f, 0.5f);
+    world.StepSeconds(0.5);
+    EXPECT_NEAR(edge->InverseTransformPoint(ninja->transform()->position()).z, -0.2f, 0.02f);
+    EXPECT_NEAR(math::DeltaAngle(ninja->transform()->eulerAngles().y, 270.0f), 0.0f, 0.5f);
+  }
+  // Steps with the stick at (x, y) until the climbing state is s.
+  bool Until(ClimbState s, float x, float y, double seconds) {
+    Input(InputEvent::Kind::Stick, "", x, y);
+    for (double t = 0; t < seconds && hero->climbState != s; t += 1.0 / 60) world.Step(1);
+    return hero->climbState == s;
+  }
 
   test::SessionGuard session;
   test::TestWorld world;
@@ -49,19 +84,9 @@ class TrainingClimbTest : public ::testing::Test {
 };
 
 TEST_F(TrainingClimbTest, HangsFromTheLedgeWithHandsOnTheEdgeAndFeetOnTheFace) {
-  ninja->GetComponent<Rigidbody>()->SetPosition({-11.0f, 0, kFaceZ - 0.45f});
-  world.StepSeconds(0.5);
+  HangAt(-11.0f);
   ASSERT_TRUE(hero->getHUD());
   EXPECT_TRUE(hero->getHUD()->isClimbBtnVisible);  // inside the "Climb" zone
-
-  Input(InputEvent::Kind::Stick, "", 0, 1);
-  Input(InputEvent::Kind::KeyDown, "E");
-  world.Step(1);
-  Input(InputEvent::Kind::KeyUp, "E");
-  Input(InputEvent::Kind::Stick, "", 0, 0);
-  EXPECT_EQ(hero->GetBaseState(), BaseState::Climb);
-  world.StepSeconds(2.0);
-  ASSERT_EQ(hero->climbState, ClimbState::Edge);
 
   for (const char* side : {"left", "right"}) {
     SCOPED_TRACE(side);
@@ -78,6 +103,24 @@ TEST_F(TrainingClimbTest, HangsFromTheLedgeWithHandsOnTheEdgeAndFeetOnTheFace) {
   // Nothing of him is inside the wall.
   for (const char* bone : {"hips", "hips/spine/chest", "hips/spine/chest/neck/head"})
     EXPECT_LT(Bone(bone)->position().z, kFaceZ - 0.05f) << bone;
+}
+
+TEST_F(TrainingClimbTest, InsideCornerIntoThePier) { RoundCorner(-12.5f, -1.0f); }
+
+TEST_F(TrainingClimbTest, OutsideCornerRoundTheBlocksEastEnd) { RoundCorner(-9.5f, 1.0f); }
+
+TEST_F(TrainingClimbTest, OnToTheTopLedgeAndOverIt) {
+  HangAt(-9.5f);
+  Climb(0, 1);  // on to the top ledge above
+  ASSERT_TRUE(Until(ClimbState::Edge, 0, 0, 3.0));
+  ASSERT_TRUE(hero->climbIsTop());
+  world.StepSeconds(0.5);  // into the hang: a press in the middle of a blend is not taken
+  Climb(0, 0);
+  EXPECT_EQ(hero->climbState, ClimbState::Top);
+  world.StepSeconds(3.0);
+  EXPECT_EQ(hero->GetBaseState(), BaseState::Base);
+  EXPECT_NEAR(ninja->transform()->position().y, 4.5f, 0.05f);  // on the block
+  EXPECT_GT(ninja->transform()->position().z, kFaceZ);
 }
 
 }  // namespace

@@ -210,6 +210,10 @@ TRANSITIONS += [
 
 PARAMETERS = {
     "AxisX": "float", "AxisY": "float", "MouseX": "float", "Grounded": "bool", "Jump": "bool", "RandomM": "int",
+    # The ground step that grabs runs on to its end on this controller.
+    "CanLand": "bool", "Walking": "bool", "Balancing": "bool", "WallLow": "bool", "WallHigh": "bool",
+    "WallRunL": "bool", "WallRunR": "bool", "WallRunUp": "bool", "Attack1": "bool", "Attack2": "bool",
+    "Throw": "bool", "StandUp": "bool",
     "Climb": "bool", "ClimbShort": "bool", "ClimbDown": "bool", "ClimbDownShort": "bool", "CornerL": "bool",
     "CornerR": "bool", "HangL": "bool", "HangR": "bool", "Overhang": "bool", "Top": "bool", "WallClimb": "bool",
 }
