@@ -108,9 +108,6 @@ void HeroCtrl::KeepVerticalVelocity() {
   rb->SetVelocity(Vec3(0.0f, rb->velocity().y, 0.0f));
 }
 
-// Climbing lands later; until then the search finds nothing to climb.
-bool HeroCtrl::ClimbSearch() { return false; }
-
 void HeroCtrl::PlaySound(int id) {
   if (SoundManager* sm = mSoundManager.Get()) sm->PlaySound(id);
 }

@@ -174,9 +174,6 @@ void HeroCtrl::TurnByMouseX(float dt) {
   transform()->Rotate(math::kUp, mX * rotSpeed * 0.5f * dt, Space::World);
 }
 
-// The state steps arrive with their own concerns.
-void HeroCtrl::_Climb() {}  // climbing comes later
-
 // ---- root motion and the after-update step ----------------------------------------
 
 void HeroCtrl::OnAnimatorMove() {
@@ -344,6 +341,12 @@ KAGE_REGISTER(HeroCtrl, Behaviour) {
       .Method("NextWeapon", &H::NextWeapon)
       .Method("HitZoneOn", &H::HitZoneOn)
       .Method("HitZoneOff", &H::HitZoneOff);
+
+  // Climbing.
+  t.ReadOnly("isTop", &H::climbIsTop)
+      .ReadOnly("isOverhang", &H::climbIsOverhang)
+      .ReadOnly("jumpOffNext", &H::climbJumpOffNext)
+      .ReadOnly("nextPoint", &H::climbGrip);
 }
 
 }  // namespace kage

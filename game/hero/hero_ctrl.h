@@ -10,8 +10,8 @@
 // cycle, draws and holsters), hero_combat.cpp (the Combat step, arrows and
 // shurikens), hero_contacts.cpp (his hit zones and the blows they deal),
 // hero_triggers.cpp (named trigger volumes), hero_ik.cpp (foot placement and
-// the look-at). Climbing, swimming and the ragdoll fill in their own files as
-// they land.
+// the look-at), hero_climb.cpp (climbing), hero_swim.cpp (swimming),
+// hero_damage.cpp and hero_ragdoll.cpp (blows taken, death, the ragdoll).
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -344,6 +344,35 @@ class HeroCtrl : public Behaviour {
   static constexpr int kBoneLayer = 8;  // the skeleton, its ragdoll and what rides on it
   // A ragdoll's hips lie at most this high above the floor they rest on.
   static constexpr float kRagdollGroundReach = 0.5f;
+
+  // ---- Climbing (hero_climb.cpp) ----
+ public:
+  // The held object, where he grips it, and the sub-state handlers of the Climb step.
+  Transform* climbTarget() const { return curT.Get(); }
+  Vec3 climbGrip() const { return nextPoint; }
+  bool climbIsTop() const { return isTop; }
+  bool climbIsOverhang() const { return isOverhang; }
+  bool climbJumpOffNext() const { return jumpOffNext; }
+  void CheckClimb();
+  void ClimbTo();
+  void PullUp();
+  void WallClimb();
+  void EdgeClimb();
+  void CornerLerp(float speed);
+  void ExitClimb();
+  void MatchP(float dist, float desiredDist, const Vec3& positive, const Vec3& negative);
+
+ private:
+  Ref<Transform> curT;       // the climbable held
+  Vec3 nextPoint{0.0f};      // grip point on curT
+  Quat rot{1, 0, 0, 0};      // the facing climbing gave him; nothing else may turn him while he climbs
+  bool reset = false;        // ExitClimb ran since the last climbing handler
+  bool isTop = false;        // curT can be climbed over
+  bool isOverhang = false;   // curT has no wall under it
+  float cornerReach = 0.4f;  // sideways offset of the grip after a corner
+  bool climbUp = false, climbLong = false, isClimb = false;
+  void ShimmyAlongEdge();
+  void FaceClimb(const Quat& q);
 };
 
 }  // namespace kage

@@ -330,6 +330,9 @@ TEST_F(HeroCtrlTest, RootMotionOnlyOnFoot) {
     x += 4.0f;
     hero->baseState = c.state;
     hero->swimSpeed = 0.0f;  // the Swim step's own stroke is no root motion
+    // Set straight into Climb he holds nothing and would let go at once; with
+    // no climb controller the letting go waits.
+    if (c.state == BaseState::Climb) hero->animCtrl.climb = nullptr;
     SetStick(0, 1);
     Frame();
     const Vec3 from = hero->transform()->position();

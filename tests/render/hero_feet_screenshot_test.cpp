@@ -30,11 +30,11 @@ namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-// The feet station's stairs: treads 0.3 m apart in height, 0.45 m deep, from z = -12.225 north.
-constexpr float kRise = 0.3f, kTread = 0.45f, kFirstEdge = -12.225f;
-// Its slope: 35 degrees, falling west, the top face 0.9 m up over x = -11;
+// The feet station's stairs: treads 0.3 m apart in height, 0.45 m deep, from z = -21.225 north.
+constexpr float kRise = 0.3f, kTread = 0.45f, kFirstEdge = -21.225f;
+// Its slope: 35 degrees, falling west, the top face 0.9 m up over x = 6;
 // feet a hip's width apart across it stand 0.311 m apart in height.
-constexpr float kSlopeDeg = 35.0f, kSlopeMidX = -11.0f, kSlopeMidY = 0.9f, kSlopeDrop = 0.311f;
+constexpr float kSlopeDeg = 35.0f, kSlopeMidX = 6.0f, kSlopeMidY = 0.9f, kSlopeDrop = 0.311f;
 
 float StairsGround(const Vec3& p) {
   const int step = static_cast<int>((p.z - kFirstEdge) / kTread);
@@ -63,9 +63,9 @@ struct Stance {
 // east, the left foot goes up and the right one down. On the slope: facing
 // north across it, the right foot uphill.
 const Stance kStances[] = {
-    {"stairs", "training_feet_stairs.png", {-11.0f, 0.9f, -11.325f}, 90.0f, {-8.5f, 1.5f, -15.2f}, {8, -33, 0},
+    {"stairs", "training_feet_stairs.png", {6.0f, 0.9f, -20.325f}, 90.0f, {8.5f, 1.5f, -24.2f}, {8, -33, 0},
      StairsGround, kRise, true},
-    {"slope", "training_feet_slope.png", {-11.0f, kSlopeMidY, -5.0f}, 0.0f, {-11.6f, 1.6f, -8.6f}, {10, 10, 0},
+    {"slope", "training_feet_slope.png", {6.0f, kSlopeMidY, -14.0f}, 0.0f, {5.4f, 1.6f, -17.6f}, {10, 10, 0},
      SlopeGround, kSlopeDrop, false},
 };
 

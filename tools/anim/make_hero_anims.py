@@ -15,6 +15,7 @@ import json
 import os
 import re
 
+import climb_clips
 import clip_writer
 import swim_clips
 from hero_clips import ARMED, CLIPS
@@ -51,7 +52,8 @@ def main():
         for base, _ in RUN_TREE:
             written.add(write(os.path.join("hero", weapon + "_" + base + ".clip.json"), armed_json(weapon, base, arms),
                               "// From locomotion/" + base + ".clip.json.\n"))
-    for old in glob.glob(os.path.join(ASSETS, "hero", "*.clip.json")):
+    written |= climb_clips.write_all(write)
+    for old in glob.glob(os.path.join(ASSETS, "hero", "*.clip.json")) + glob.glob(os.path.join(ASSETS, "hero", "climb", "*.clip.json")):
         if os.path.relpath(old, ASSETS) not in written:
             os.remove(old)
     write("hero_base.controller.json", CONTROLLER,

@@ -9,6 +9,7 @@ range. The hero starts at the south end facing north (+Z)."""
 from greybox import box, wall, write
 from training_pool import pool
 from training_steps import feet_station
+from training_climb import climbing_wall
 
 START = (0, 0, -19)
 YARD = (36, 48)  # x by z, centred on the origin
@@ -107,6 +108,7 @@ def stations():
     s.append(beam)
     # Straw bales behind the range to catch what flies past.
     s.append(wall("Backstop", 0, 23, 14, 1.6, 1.0, STRAW))
+    s.append(climbing_wall())
     return s
 
 

@@ -1,6 +1,7 @@
-"""The feet station of the training yard, west of the path: a flight of stairs
-rising north and a slope falling west, to stand on across the steps or the
-fall line and see the feet find their ground."""
+"""The feet station of the training yard, east of the start and clear of the
+climbing wall and the pool: a flight of stairs rising north and a slope
+falling west, to stand on across the steps or the fall line and see the feet
+find their ground."""
 import math
 
 from greybox import box
@@ -9,7 +10,7 @@ STONE = [0.62, 0.6, 0.56, 1]
 DARK_STONE = [0.48, 0.46, 0.44, 1]
 EARTH = [0.55, 0.45, 0.32, 1]
 
-ORIGIN = (-11, 0, -12)
+ORIGIN = (6, 0, -21)
 RISE, TREAD, WIDTH, STEPS = 0.3, 0.45, 2.0, 5
 # Steep enough that feet a hip's width apart stand more than 0.25 m apart in height.
 SLOPE_DEG, SLOPE_SIZE, SLOPE_THICK = 35, 3.0, 0.2
