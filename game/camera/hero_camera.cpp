@@ -165,7 +165,7 @@ void HeroCamera::IdleOrbit() {
     return;
   }
   if (camState != CameraState::Orbit) return;
-  if (GameObject* h = hero.Get()) {
+  if (GameObject* h = hero.Get(); h && TurnsHero()) {
     Transform* t = h->transform();
     const float camYaw = cam ? cam->transform()->eulerAngles().y : xAngl;
     t->SetRotation(math::Lerp(t->rotation(), math::Euler(0.0f, camYaw, 0.0f), Time::deltaTime * kOrbitExitTurn));
@@ -193,8 +193,14 @@ void HeroCamera::ApplyVerticalLook(float input) {
   yAngl += invertMouseY ? delta : -delta;
 }
 
+// A climbing hero faces his wall whatever the view does.
+bool HeroCamera::TurnsHero() const {
+  const HeroCtrl* hc = hCtrl.Get();
+  return !hc || hc->baseState != BaseState::Climb;
+}
+
 bool HeroCamera::FaceTarget() {
-  Transform* target = hCtrl ? hCtrl->ememyForTarget.Get() : nullptr;
+  Transform* target = hCtrl && TurnsHero() ? hCtrl->ememyForTarget.Get() : nullptr;
   if (!target) return false;
   hero->transform()->LookAt(target->position());
   return true;
@@ -216,7 +222,7 @@ void HeroCamera::PlaceFirstPerson() {
   const Vec3 p = head - ct->forward() * desDist + ct->up() * (heroHeight / 4.0f);
 
   ApplyVerticalLook(VerticalLook());
-  TakeYaw(ht, r);
+  if (TurnsHero()) TakeYaw(ht, r);
   ct->SetRotation(r);
   ct->SetPosition(p);
 }
@@ -262,7 +268,7 @@ void HeroCamera::PlaceAround(bool chase) {
   // every player can look up and down in orbit too.
   if (!camInput.doLShift) ApplyVerticalLook(VerticalLook());
 
-  if (chase && !FaceTarget()) TakeYaw(ht, r);
+  if (chase && !FaceTarget() && TurnsHero()) TakeYaw(ht, r);
   ct->SetRotation(r);
   ct->SetPosition(p);
 }

@@ -89,6 +89,7 @@ class HeroCamera : public Behaviour {
   // Pitch change from this frame's vertical look, applied from the next frame.
   void ApplyVerticalLook(float input);
   // Turns the hero to his target guard; false when there is none.
+  bool TurnsHero() const;
   bool FaceTarget();
   // Where a lens-sized ball swept from `from` toward `to` first touches scenery.
   Vec3 KeepLensClear(const Vec3& from, const Vec3& to) const;

@@ -42,6 +42,8 @@ const Transform* AimMark::Launcher(bool& ready) const {
   ready = false;
   const HeroCtrl* h = hero.Get() ? hero.Get() : GetComponent<HeroCtrl>();
   if (!h || h->isDied || GameConstants::currentGameState != GameState::GamePlay) return nullptr;
+  // Climbing, swimming or a ragdoll: nothing can be shot.
+  if (h->baseState != BaseState::Base && h->baseState != BaseState::Combat) return nullptr;
   if (h->weaponState == WeaponState::Bow) {
     ready = true;
     return from.Get();

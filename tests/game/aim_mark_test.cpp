@@ -1,5 +1,6 @@
 // The aim ring: shown for the bow and for shurikens in empty hands, where
-// the hero's heading meets the first thing ahead; red on a guard.
+// the hero's heading meets the first thing ahead; red on a guard; none in
+// the water or on a wall.
 #include "game/weapons/aim_mark.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +32,16 @@ TEST(AimMarkTest, RingsWhereTheNextProjectileWouldStrike) {
     int stars;
     float guardX;
     bool visible, onTarget;
+    BaseState base = BaseState::Base;
   };
   const Row rows[] = {
       {WeaponState::Bow, 5, 0.0f, true, true},    {WeaponState::Bow, 5, 2.0f, true, false},
       {WeaponState::None, 5, 0.0f, true, true},   {WeaponState::None, 0, 0.0f, false, false},
-      {WeaponState::Sword, 5, 0.0f, false, false},
+      {WeaponState::Sword, 5, 0.0f, false, false}, {WeaponState::None, 5, 0.0f, false, false, BaseState::Swim},
   };
   for (const Row& r : rows) {
     rig.hero->weaponState = r.weapon;
+    rig.hero->baseState = r.base;
     rig.hero->maxSurrikenContains = r.stars;
     guard->transform()->SetPosition({r.guardX, 0.9f, 10});
     rig.Frame(2);

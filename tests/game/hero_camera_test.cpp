@@ -238,13 +238,18 @@ TEST_F(HeroCameraTest, TheLensNeverEndsInsideSceneryOrBelowTheGround) {
   }
 }
 
+// A climbing hero keeps facing his wall: neither a target nor the view turns him.
 TEST_F(HeroCameraTest, TargetGuardHoldsTheHeroInChaseOnly) {
   struct Case {
     CameraState mode;
+    BaseState base;
     float heroYaw;
   };
   // The guard stands to the right (yaw 90); the hero starts at yaw 200.
-  const Case cases[] = {{CameraState::ThirdPerson, 90.0f}, {CameraState::Orbit, 200.0f}};
+  const Case cases[] = {{CameraState::ThirdPerson, BaseState::Base, 90.0f},
+                        {CameraState::Orbit, BaseState::Base, 200.0f},
+                        {CameraState::ThirdPerson, BaseState::Climb, 200.0f},
+                        {CameraState::FirstPerson, BaseState::Climb, 200.0f}};
   GameObject* guard = world.Create("Guard");
   guard->transform()->SetPosition({5.0f, 0.0f, 0.0f});
   ctrl->ememyForTarget = guard->transform();
@@ -252,6 +257,7 @@ TEST_F(HeroCameraTest, TargetGuardHoldsTheHeroInChaseOnly) {
   Step();
   for (const Case& c : cases) {
     heroCam->camState = c.mode;
+    ctrl->baseState = c.base;
     ninja->transform()->SetRotation(math::Euler(0.0f, 200.0f, 0.0f));
     for (int f = 0; f < 3; ++f) {
       Look(3.0f, 0.0f);  // the view turns meanwhile
