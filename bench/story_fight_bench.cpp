@@ -1,6 +1,7 @@
-// The busiest story level in full fight, headless: level 3 with every guard
-// after the hero, who stands his ground and cannot die. Reported as seconds
-// of game per second of wall time on this one thread.
+// The busiest story levels in full fight, headless: level 3 (eight guards)
+// and level 5 (ten) with every guard after the hero, who stands his ground
+// and cannot die. Reported as seconds of game per second of wall time on
+// this one thread.
 #include <benchmark/benchmark.h>
 
 #include <limits>
@@ -14,10 +15,8 @@
 namespace kage {
 namespace {
 
-constexpr int kBusiestLevel = 3;
-
 void BM_StoryLevelFight(benchmark::State& state) {
-  test::SteadyPlay play(false, kBusiestLevel);
+  test::SteadyPlay play(false, static_cast<int>(state.range(0)));
   if (!play.error().empty()) {
     state.SkipWithError(play.error().c_str());
     return;
@@ -42,7 +41,7 @@ void BM_StoryLevelFight(benchmark::State& state) {
                                                   benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_StoryLevelFight)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoryLevelFight)->Arg(3)->Arg(5)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kage
