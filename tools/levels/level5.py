@@ -3,7 +3,7 @@
 Four captains keep the prayer hall and the library; the spell book lies on a
 lectern at the back of the library, and the ring there wants nine guards
 down of the ten on the way. The plaza at the gate is held by a swordsman on
-patrol on its east half and two talkers on its west; the hall yard by two captains, a sitter and a
+patrol on its east half and two talkers back on its west, apart from him; the hall yard by two captains, a sitter and a
 swordsman at the second gate; the library court by two captains and a
 shielded guard before its door. Captains see 8 m and carry swords: shoot them
 across their courts from the road. Stars at the start and in the hall yard
@@ -67,8 +67,8 @@ def level5():
     guards = {"name": "Guards", "children": [
         guard("guard", "Guard_Patrol", (-1, 0, 19), 90, level=name, waypoints=("PlazaW", "PlazaE"),
               isDelayedRequired=True, atTargetWaitTime=2, hasWeapon=True, rangeDistance=5, hitDelayTime=ARMED_CADENCE),
-        guard("guard", "Guard_TalkerA", (-6.4, 0, 8.5), 70, isTalking=True, rangeDistance=4),
-        guard("guard", "Guard_TalkerB", (-5, 0, 9), 250, isTalking=True, rangeDistance=4),
+        guard("guard", "Guard_TalkerA", (-8, 0, 12), 70, isTalking=True, rangeDistance=4, hitDelayTime=3),
+        guard("guard", "Guard_TalkerB", (-6.6, 0, 12.5), 250, isTalking=True, rangeDistance=4, hitDelayTime=3),
         guard("captain", "Captain_HallWest", (-7, 0, 40), 90, rangeDistance=CAPTAIN_RANGE),
         guard("captain", "Captain_HallEast", (7, 0, 45), 270, rangeDistance=CAPTAIN_RANGE),
         guard("guard", "Guard_Bench", (6, 0, 30), 180, isSitting=True, rangeDistance=4),
