@@ -75,7 +75,6 @@ bool HeroCtrl::ClimbSearch() {
 
 void HeroCtrl::FaceClimb(const Quat& q) {
   transform()->SetRotation(q);
-  rot = q;
 }
 
 void HeroCtrl::CheckClimb() {
@@ -142,9 +141,6 @@ void HeroCtrl::CheckClimb() {
 }
 
 void HeroCtrl::_Climb() {
-  // The camera turns a moving hero to its heading after every frame; on a wall
-  // he keeps the facing the climb gave him.
-  if (climbState != ClimbState::None) transform()->SetRotation(rot);
   st = anim->GetCurrentAnimatorStateInfo(0);
   switch (climbState) {
     case ClimbState::Climb:

@@ -365,7 +365,6 @@ class HeroCtrl : public Behaviour {
  private:
   Ref<Transform> curT;       // the climbable held
   Vec3 nextPoint{0.0f};      // grip point on curT
-  Quat rot{1, 0, 0, 0};      // the facing climbing gave him; nothing else may turn him while he climbs
   bool reset = false;        // ExitClimb ran since the last climbing handler
   bool isTop = false;        // curT can be climbed over
   bool isOverhang = false;   // curT has no wall under it

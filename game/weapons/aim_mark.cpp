@@ -38,9 +38,10 @@ void AimMark::OnDisable() {
   Unlist();
 }
 
-const Transform* AimMark::Launcher(bool& ready) const {
+const Transform* AimMark::Launcher(bool& ready) {
   ready = false;
-  const HeroCtrl* h = hero.Get() ? hero.Get() : GetComponent<HeroCtrl>();
+  if (!hero) hero = GetComponent<HeroCtrl>();  // found once, not every frame
+  const HeroCtrl* h = hero.Get();
   if (!h || h->isDied || GameConstants::currentGameState != GameState::GamePlay) return nullptr;
   // Climbing, swimming or a ragdoll: nothing can be shot.
   if (h->baseState != BaseState::Base && h->baseState != BaseState::Combat) return nullptr;

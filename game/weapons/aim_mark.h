@@ -40,7 +40,7 @@ class AimMark : public UiOverlay {
 
  private:
   // Where the next projectile leaves, or null when none is ready.
-  const Transform* Launcher(bool& ready) const;
+  const Transform* Launcher(bool& ready);
   bool visible_ = false;
   bool onTarget_ = false;
   Vec3 aimPoint_{0.0f};
