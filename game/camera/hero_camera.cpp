@@ -19,6 +19,7 @@
 namespace kage {
 namespace {
 
+constexpr float kLensMargin = 0.05f;  // how far short of a ceiling a lifted lens stops
 constexpr float kFirstPersonFov = 80.0f;
 constexpr float kViewFov = 70.0f;
 // Look input arrives per frame; this scales it to degrees.
@@ -262,7 +263,13 @@ void HeroCamera::PlaceAround(bool chase) {
   } else {
     curDist = math::Lerp(curDist, finalDist, dt * zoomDampening);
   }
-  const Vec3 p = KeepLensClear(lookAt, heroPos - (viewFwd * curDist + offset));
+  // Backed close against a wall, the lens rises over his head instead of
+  // sinking into it; lifted first, so it clears the wall it backs toward.
+  const float lift = std::max(0.0f, nearLift - curDist) * nearLiftRate;
+  // It stops a little short of a ceiling, so the sweep back starts clear of it.
+  const float rise = math::Distance(lookAt, KeepLensClear(lookAt, lookAt + math::kUp * lift));
+  const Vec3 over = lookAt + math::kUp * std::max(0.0f, rise - kLensMargin);
+  const Vec3 p = KeepLensClear(over, heroPos - (viewFwd * curDist + offset) + (over - lookAt));
 
   // The look pad carries the mouse, touch drags and the right stick alike, so
   // every player can look up and down in orbit too.
@@ -290,6 +297,8 @@ KAGE_REGISTER(HeroCamera, Behaviour) {
       .Field("heroHeight", &C::heroHeight)
       .Field("heroDistance", &C::heroDistance)
       .Field("minDistance", &C::minDistance)
+      .Field("nearLift", &C::nearLift)
+      .Field("nearLiftRate", &C::nearLiftRate)
       .Field("maxDistance", &C::maxDistance)
       .Field("zoomRate", &C::zoomRate)
       .Field("zoomDampening", &C::zoomDampening)

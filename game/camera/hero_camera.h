@@ -43,6 +43,8 @@ class HeroCamera : public Behaviour {
   float rotationDampening = 3.0f;
   float offsetFromWall = 0.1f;
   float clipRadius = 0.3f;  // the lens keeps this far from anything solid
+  float nearLift = 1.2f;      // pulled in nearer than this, the lens rises
+  float nearLiftRate = 1.0f;  // metres of rise per metre nearer
   float fpsCamDist = -0.15f;
   bool useIdleOrbit = true;
   CameraState camState = CameraState::ThirdPerson;

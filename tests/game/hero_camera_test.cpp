@@ -238,6 +238,24 @@ TEST_F(HeroCameraTest, TheLensNeverEndsInsideSceneryOrBelowTheGround) {
   }
 }
 
+// Backed against a wall, the lens rises over the hero's head rather than
+// filling the view with it.
+TEST_F(HeroCameraTest, BackedAgainstAWallTheLensRisesOverHisHead) {
+  heroCam->useIdleOrbit = false;
+  Step();
+  GameObject* wall = world.Create("Wall");
+  wall->transform()->SetPosition({0.0f, 2.0f, -0.75f});
+  wall->AddComponent<BoxCollider>()->size = Vec3(6.0f, 4.0f, 0.5f);
+  for (CameraState mode : {CameraState::ThirdPerson, CameraState::Orbit}) {
+    heroCam->camState = mode;
+    heroCam->yAngl = 10.0f;
+    Step(2);
+    const Vec3 head = ninja->transform()->position() + Vec3(0.0f, 1.7f, 0.0f);
+    EXPECT_GT(camT()->position().y, head.y + 0.8f) << static_cast<int>(mode);
+    EXPECT_GE(camT()->position().z, -0.5f + heroCam->clipRadius - 0.01f);
+  }
+}
+
 // A climbing hero keeps facing his wall: neither a target nor the view turns him.
 TEST_F(HeroCameraTest, TargetGuardHoldsTheHeroInChaseOnly) {
   struct Case {
