@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/anim/animator.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
@@ -121,6 +122,8 @@ TEST_F(TrainingClimbTest, OnToTheTopLedgeAndOverIt) {
   EXPECT_EQ(hero->GetBaseState(), BaseState::Base);
   EXPECT_NEAR(ninja->transform()->position().y, 4.5f, 0.05f);  // on the block
   EXPECT_GT(ninja->transform()->position().z, kFaceZ);
+  // He stands on the block, not on the grip: a grip underfoot would set him balancing.
+  EXPECT_FALSE(ninja->GetComponent<Animator>()->GetBool("Balancing"));
 }
 
 }  // namespace

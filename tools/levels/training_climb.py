@@ -22,13 +22,18 @@ LEDGE_Y = 2.7
 DEPTH, THICK = 0.3, 0.15
 
 
+SINK = 0.03  # the grip's collider stops this far below a top the hero may stand on; its underside stays
+
+
 def edge(name, pos, length, yaw=0, depth=DEPTH, thick=THICK, color=LEDGE):
-    """A climbable edge: origin on the edge, the box behind it (local +z) and below."""
+    """A climbable edge: origin on the edge, the box behind it (local +z) and below.
+    Its collider sits a little under the edge: standing on layer 9 makes the hero
+    balance, so after a pull-up his ground probe must find the top, not the grip."""
     o = {"name": name, "layer": 9, "position": list(pos), "scale": [length, 1, 1], "components": [
         # The look stands a little proud of the face and the top, clear of the block's own faces.
         {"type": "MeshRenderer", "primitive": 0, "size": [1, thick + 0.02, depth + 0.06],
          "center": [0, -thick / 2 + 0.01, depth / 2 - 0.03], "color": color},
-        {"type": "BoxCollider", "size": [1, thick, depth], "center": [0, -thick / 2, depth / 2]}]}
+        {"type": "BoxCollider", "size": [1, thick - SINK, depth], "center": [0, -(thick + SINK) / 2, depth / 2]}]}
     if yaw:
         o["rotation"] = [0, yaw, 0]
     return o
