@@ -35,6 +35,7 @@ void AimMark::OnEnable() { List(); }
 
 void AimMark::OnDisable() {
   visible_ = false;
+  pending_ = nullptr;
   Unlist();
 }
 
@@ -56,7 +57,16 @@ const Transform* AimMark::Launcher(bool& ready) {
   return nullptr;
 }
 
-void AimMark::Place(UiSystem& ui) {
+void AimMark::Place(UiSystem& ui) { pending_ = &ui; }
+
+const AimMark& AimMark::Settled() const {
+  // Components live on the heap, never as const objects: settling a read is safe.
+  if (pending_) const_cast<AimMark*>(this)->PlaceNow(*pending_);
+  return *this;
+}
+
+void AimMark::PlaceNow(UiSystem& ui) {
+  pending_ = nullptr;
   visible_ = false;
   onTarget_ = false;
   const Camera* cam = Camera::main();
@@ -84,7 +94,7 @@ void AimMark::Place(UiSystem& ui) {
 }
 
 void AimMark::DrawOverlay(UiSystem& ui, UiDrawList& list) {
-  if (!visible_) return;
+  if (!Settled().visible_) return;
   const float half = size * ui.screenSize().y / 720.0f * 0.5f;
   const Color c = onTarget_ ? onTargetColor : color;
   AddIcon(list, "ring", position_, half, c);

@@ -28,10 +28,10 @@ class AimMark : public UiOverlay {
   Color color{1.0f, 1.0f, 1.0f, 0.85f};
   Color onTargetColor{0.95f, 0.2f, 0.15f, 0.95f};
 
-  bool visible() const { return visible_; }
-  bool onTarget() const { return onTarget_; }
-  Vec3 aimPoint() const { return aimPoint_; }
-  Vec2 screenPosition() const { return position_; }
+  bool visible() const { return Settled().visible_; }
+  bool onTarget() const { return Settled().onTarget_; }
+  Vec3 aimPoint() const { return Settled().aimPoint_; }
+  Vec2 screenPosition() const { return Settled().position_; }
 
   void OnEnable() override;
   void OnDisable() override;
@@ -41,6 +41,11 @@ class AimMark : public UiOverlay {
  private:
   // Where the next projectile leaves, or null when none is ready.
   const Transform* Launcher(bool& ready);
+  // The ray is cast only when the ring is drawn or read: a headless run that
+  // never looks pays nothing for it.
+  const AimMark& Settled() const;
+  void PlaceNow(UiSystem& ui);
+  UiSystem* pending_ = nullptr;  // placed this frame, not yet cast
   bool visible_ = false;
   bool onTarget_ = false;
   Vec3 aimPoint_{0.0f};
