@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <bit>
 #include <exception>
 
 #include "engine/core/behaviour.h"
@@ -155,9 +156,10 @@ void World::ForEachLive(uint8_t hook, F&& f) {
   Flush();
   // Index loop: hooks may enable (appended to pending) or disable (nulled) behaviours.
   // One enabled after this frame's Start pass waits for its Start next frame.
-  for (size_t i = 0; i < live_.size(); ++i) {
-    Behaviour* b = live_[i];
-    if (!b || !b->started_ || !(b->hooks() & hook)) continue;
+  const std::vector<uint32_t>& hooked = hooked_[std::countr_zero(hook)];
+  for (size_t n = 0; n < hooked.size(); ++n) {
+    Behaviour* b = live_[hooked[n]];
+    if (!b || !b->started_) continue;
     SafeCall(*b, "hook", [&] { f(*b); });
   }
 }
@@ -174,7 +176,12 @@ void World::Flush() {
     live_.swap(mergedLive_);
     pendingLive_.clear();
   }
-  for (size_t i = 0; i < live_.size(); ++i) live_[i]->listIndex_ = static_cast<int32_t>(i);
+  for (auto& list : hooked_) list.clear();
+  for (size_t i = 0; i < live_.size(); ++i) {
+    live_[i]->listIndex_ = static_cast<int32_t>(i);
+    for (size_t k = 0; k < hooked_.size(); ++k)
+      if (live_[i]->hooks() & (1u << k)) hooked_[k].push_back(static_cast<uint32_t>(i));
+  }
   liveDirty_ = false;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -87,6 +88,10 @@ class World {
   std::vector<Behaviour*> live_;
   std::vector<Behaviour*> pendingLive_;
   std::vector<Behaviour*> mergedLive_;  // Flush's merge target, kept for its capacity
+  // Indices into live_ of the behaviours with each per-frame hook (fixed,
+  // update, late), rebuilt by Flush: most live behaviours are renderers and
+  // colliders with none, and the hook passes need not visit them.
+  std::array<std::vector<uint32_t>, 3> hooked_;
   // Lists for (de)activation and destruction, which nest: an Awake may activate
   // other objects, an OnDestroy destroy more.
   ScratchVectors<GameObject*> objectScratch_;
