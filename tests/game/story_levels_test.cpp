@@ -33,6 +33,7 @@ constexpr LevelRule kLevels[] = {
     {2, 4, 4, false},  // four more captains
     {3, 6, 0, false},  // six guards on the way to the documents
     {5, 9, 4, false},  // nine guards wanted, four of them captains, on the way to the spell book
+    {6, 5, 5, false},  // five captains on the towers, ten shuriken hits
 };
 
 std::vector<EnemyAI*> Guards() {
