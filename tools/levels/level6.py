@@ -10,7 +10,7 @@ their sight. Projectiles fly level, so from the courtyard nothing reaches
 them. Shielded guards hold the wall walk (the sword for them); a swordsman
 patrols the courtyard. Stars at the start and halfway round the walk leave
 some to miss with. The ring is at the keep's door."""
-from greybox import DARK_STONE, DARK_WOOD, GRAVEL, PATH, STONE, barrels, box, building, crates, floor, ground, \
+from greybox import DARK_STONE, DARK_WOOD, GRAVEL, PATH, PLASTER, ROOF, barrels, box, building, crates, floor, ground, \
     guard, lantern, pickup, ring, tree, waypoints
 from story_props import enclosure
 
@@ -48,6 +48,24 @@ def slab(name, x0, z0, x1, z1, y0, y1, color):
     return box(name, ((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2), (x1 - x0, y1 - y0, z1 - z0), color)
 
 
+def plaster(name, x0, z0, x1, z1, y0=2.4, y1=H - 0.3):
+    """White plaster over the stone from y0 up, a hair proud of the faces: looks only."""
+    return box(name, ((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2), (x1 - x0 + 0.04, y1 - y0, z1 - z0 + 0.04), PLASTER,
+               collider=False)
+
+
+def roof_on_posts(x0, z0, x1, z1):
+    """A roof on corner posts over a tower top, high over the captain and over
+    the line a star flies: looks only."""
+    cx, cz, w, d = (x0 + x1) / 2, (z0 + z1) / 2, x1 - x0, z1 - z0
+    posts = [box("Post%d" % i, (px, H + 1.5, pz), (0.25, 3.0, 0.25), DARK_WOOD, collider=False)
+             for i, (px, pz) in enumerate(((x0 + 0.3, z0 + 0.3), (x1 - 0.3, z0 + 0.3),
+                                           (x0 + 0.3, z1 - 0.3), (x1 - 0.3, z1 - 0.3)))]
+    return posts + [box("Roof", (cx, H + 3.15, cz), (w + 1.2, 0.35, d + 1.2), ROOF, collider=False),
+                    box("RoofMid", (cx, H + 3.6, cz), (w - 1.0, 0.6, d - 1.0), ROOF, collider=False),
+                    box("RoofTop", (cx, H + 4.1, cz), (w / 3, 0.5, d / 3), ROOF, collider=False)]
+
+
 def tower(name, cx, cz, outer_faces):
     """A square tower whose top, at the height of the wall walk, is walled all
     round by its parapet: a captain's post he cannot walk off. outer_faces:
@@ -58,6 +76,7 @@ def tower(name, cx, cz, outer_faces):
     top = H + PARAPET
     parts = [
         slab("Body", x0, z0, x1, z1, 0, H, TOWER_STONE),
+        plaster("Plaster", x0, z0, x1, z1),
         box("Plinth", (cx, 0.5, cz), (TOWER + 0.4, 1.0, TOWER + 0.4), DARK_STONE, collider=False),
         box("Band", (cx, H - 0.15, cz), (TOWER + 0.16, 0.3, TOWER + 0.16), DARK_STONE, collider=False),
         slab("ParapetS", x0, z0, x1, z0 + p, H, top, TOWER_STONE),
@@ -66,6 +85,7 @@ def tower(name, cx, cz, outer_faces):
         slab("ParapetE", x1 - p, z0 + p, x1, z1 - p, H, top, TOWER_STONE),
         box("Floor", (cx, H + 0.01, cz), (TOWER - 2 * p, 0.02, TOWER - 2 * p), [0.45, 0.36, 0.28, 1], collider=False),
     ]
+    parts += roof_on_posts(x0, z0, x1, z1)
     faces = {"south": (x0, z0 + p / 2, x1, z0 + p / 2), "north": (x0, z1 - p / 2, x1, z1 - p / 2),
              "west": (x0 + p / 2, z0, x0 + p / 2, z1), "east": (x1 - p / 2, z0, x1 - p / 2, z1)}
     for f in outer_faces:
@@ -84,6 +104,7 @@ def gatehouse(name, width=8.0, depth=6.0, passage=4.0, arch=3.4):
         slab("PierW", x0, z0, -g, z1, 0, H, TOWER_STONE),
         slab("PierE", g, z0, x1, z1, 0, H, TOWER_STONE),
         slab("Lintel", -g, z0, g, z1, arch, H, TOWER_STONE),
+        plaster("PlasterW", x0, z0, -g, z1), plaster("PlasterE", g, z0, x1, z1), plaster("PlasterLintel", -g, z0, g, z1, arch),
         box("Portcullis", (0, arch - 0.25, (z0 + z1) / 2), (passage, 0.5, 0.2), DARK_WOOD, collider=False),
         box("Band", (0, H - 0.15, (z0 + z1) / 2), (width + 0.16, 0.3, depth + 0.16), DARK_STONE, collider=False),
         slab("ParapetS", x0, z0, x1, z0 + p, H, top, TOWER_STONE),
@@ -93,6 +114,7 @@ def gatehouse(name, width=8.0, depth=6.0, passage=4.0, arch=3.4):
         box("Banner", (0, arch + 0.8, z0 - 0.03), (1.2, 1.4, 0.04), [0.55, 0.12, 0.1, 1], collider=False),
     ]
     parts += merlons("MerlonSouth", x0, z0 + p / 2, x1, z0 + p / 2, top)
+    parts += roof_on_posts(x0, z0, x1, z1)
     return {"name": name, "children": parts}
 
 
@@ -130,6 +152,9 @@ def walls():
         slab("North", ox0, z1, ox1, oz1, 0, H, WALL_STONE),
         slab("West", ox0, z0, x0, z1, 0, H, WALL_STONE),
         slab("East", x1, z0, ox1, z1, 0, H, WALL_STONE),
+        plaster("PlasterSouthW", ox0, oz0, -g, z0), plaster("PlasterSouthE", g, oz0, ox1, z0),
+        plaster("PlasterNorth", ox0, z1, ox1, oz1), plaster("PlasterWest", ox0, z0, x0, z1),
+        plaster("PlasterEast", x1, z0, ox1, z1),
         # The outer parapet, from tower to tower.
         slab("ParapetSouthW", -t, oz0, -g, oz0 + p, H, top, WALL_STONE),
         slab("ParapetSouthE", g, oz0, t, oz0 + p, H, top, WALL_STONE),
@@ -177,6 +202,9 @@ def level6():
         climb_spot("ClimbWest", x0, 26, -90),
         # The keep at the back of the courtyard; its door is the goal.
         building("Keep", 0, 38, 12, 9, height=7.5, wall_color=[0.7, 0.68, 0.62, 1], door="south"),
+        box("KeepUpper", (0, 9.5, 38), (8, 3, 6), [0.86, 0.84, 0.78, 1], collider=False),
+        box("KeepUpperRoof", (0, 11.25, 38), (9.4, 0.5, 7.4), ROOF, collider=False),
+        box("KeepCrown", (0, 11.9, 38), (4.5, 0.8, 3), ROOF, collider=False),
         box("KeepStep", (0, 0.1, 32.8), (3.2, 0.2, 1.2), DARK_STONE),
         lantern("LanternKeepW", -2.4, 32.2), lantern("LanternKeepE", 2.4, 32.2),
         # The courtyard: stores against the walls, cover for the patrol's round.
