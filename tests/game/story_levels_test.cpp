@@ -29,11 +29,11 @@ struct LevelRule {
 };
 
 constexpr LevelRule kLevels[] = {
-    {0, 2, 0, false},  // the gate keepers
-    {1, 2, 2, true},   // two captains by the bow, who must not see the hero
-    {2, 4, 4, false},  // four more captains
-    {3, 6, 0, false},  // six guards on the way to the documents
-    {5, 9, 4, false},  // nine guards wanted, four of them captains, on the way to the spell book
+    {0, 2, 0, false},        // the gate keepers
+    {1, 2, 2, true},         // two captains by the bow, who must not see the hero
+    {2, 4, 4, false},        // four more captains
+    {3, 6, 0, false},        // six guards on the way to the documents
+    {5, 9, 4, false},        // nine guards wanted, four of them captains, on the way to the spell book
     {6, 5, 5, false, true},  // five captains on the towers, ten shuriken hits
 };
 

@@ -1,7 +1,7 @@
 """Story level 6: the castle and its towers.
 
-A square castle of stone walls with a wall walk round three sides and the
-gate side, a gatehouse over the gate and four corner towers. A captain keeps
+A square castle: stone walls with a walk along their top, broken only by
+the gatehouse over the gate, and a tower at each corner. A captain keeps
 watch on each tower top and on the gatehouse; their tops are walled off from
 the wall walk by their parapets, so the captains never leave them. The ring
 wants ten shuriken hits, two on each captain: the hero climbs the inner face
@@ -20,6 +20,7 @@ INNER = 0.7              # along the courtyard edge of the walk; open where it i
 WALL = 4.0               # wall thickness
 YARD = (-14, 18, 14, 46)  # the courtyard inside the walls: x0, z0, x1, z1
 TOWER = 6.0
+TOWER_REACH = 1.5        # how far a corner tower reaches into the walls, along each of them
 CAPTAIN_RANGE = 4.5      # under their feet (H) they never see the courtyard
 LEDGE_Y = 2.7
 WALL_STONE = [0.6, 0.58, 0.54, 1]
@@ -104,7 +105,8 @@ def gatehouse(name, width=8.0, depth=6.0, passage=4.0, arch=3.4):
         slab("PierW", x0, z0, -g, z1, 0, H, TOWER_STONE),
         slab("PierE", g, z0, x1, z1, 0, H, TOWER_STONE),
         slab("Lintel", -g, z0, g, z1, arch, H, TOWER_STONE),
-        plaster("PlasterW", x0, z0, -g, z1), plaster("PlasterE", g, z0, x1, z1), plaster("PlasterLintel", -g, z0, g, z1, arch),
+        plaster("PlasterW", x0, z0, -g, z1), plaster("PlasterE", g, z0, x1, z1),
+        plaster("PlasterLintel", -g, z0, g, z1, arch),
         box("Portcullis", (0, arch - 0.25, (z0 + z1) / 2), (passage, 0.5, 0.2), DARK_WOOD, collider=False),
         box("Band", (0, H - 0.15, (z0 + z1) / 2), (width + 0.16, 0.3, depth + 0.16), DARK_STONE, collider=False),
         slab("ParapetS", x0, z0, x1, z0 + p, H, top, TOWER_STONE),
@@ -141,7 +143,7 @@ def walls():
     the inner parapet where the climb spots are."""
     x0, z0, x1, z1 = YARD
     ox0, oz0, ox1, oz1 = x0 - WALL, z0 - WALL, x1 + WALL, z1 + WALL
-    reach = 1.5  # how far a corner tower reaches into the walls
+    reach = TOWER_REACH
     p, q = 0.4, 0.5
     top, inner = H + PARAPET, H + INNER
     g = 4.0  # half the gatehouse's width
@@ -187,9 +189,12 @@ def level6():
     name = "Level6"
     x0, z0, x1, z1 = YARD
     ox0, oz0, ox1, oz1 = x0 - WALL, z0 - WALL, x1 + WALL, z1 + WALL
-    tc = TOWER / 2 - 1.5  # a tower's centre stands this far out of the walls' outer corner
-    towers = {"SW": (ox0 - tc, oz0 - tc, ("south", "west")), "SE": (ox1 + tc, oz0 - tc, ("south", "east")),
-              "NW": (ox0 - tc, oz1 + tc, ("north", "west")), "NE": (ox1 + tc, oz1 + tc, ("north", "east"))}
+    tc = TOWER / 2 - TOWER_REACH  # a tower's centre stands this far out of the walls' outer corner
+    # Centre, the sides facing away from the castle, and where its captain looks out.
+    towers = {"SW": (ox0 - tc, oz0 - tc, ("south", "west"), 225),
+              "SE": (ox1 + tc, oz0 - tc, ("south", "east"), 135),
+              "NW": (ox0 - tc, oz1 + tc, ("north", "west"), 315),
+              "NE": (ox1 + tc, oz1 + tc, ("north", "east"), 45)}
     geo = [
         ground(160),
         floor("Road", 0, 6, 3.5, 20, PATH),
@@ -197,7 +202,7 @@ def level6():
         enclosure(-32, -8, 32, 64),
         walls(),
         gatehouse("Gatehouse"),
-        *[tower("Tower" + k, cx, cz, faces) for k, (cx, cz, faces) in towers.items()],
+        *[tower("Tower" + k, cx, cz, faces) for k, (cx, cz, faces, _) in towers.items()],
         climb_spot("ClimbSouth", 8, z0, 180),
         climb_spot("ClimbWest", x0, 26, -90),
         # The keep at the back of the courtyard; its door is the goal.
@@ -224,7 +229,7 @@ def level6():
               isDelayedRequired=True, atTargetWaitTime=2, hasWeapon=True, rangeDistance=5, hitDelayTime=4),
         guard("captain", "Captain_Gate", (0, H, oz0 + 2), 180, **captain_fields),
         *[guard("captain", "Captain_Tower" + k, (cx, H, cz), yaw, **captain_fields)
-          for k, (cx, cz, _), yaw in zip(towers, towers.values(), (225, 135, 315, 45))],
+          for k, (cx, cz, _, yaw) in towers.items()],
         guard("shield", "Guard_WalkEast", (ox1 - 2, H, 31), 180, hasWeapon=True, rangeDistance=4, hitDelayTime=4),
         guard("shield", "Guard_WalkNorth", (2, H, oz1 - 2), 90, hasWeapon=True, rangeDistance=4, hitDelayTime=4),
         guard("shield", "Guard_WalkWest", (ox0 + 2, H, 35), 0, hasWeapon=True, rangeDistance=4, hitDelayTime=4),
