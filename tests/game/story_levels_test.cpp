@@ -1,7 +1,7 @@
 // The shipped story levels as built: each loads cleanly, its guards stand on
 // the navigation mesh and can walk their routes, the ring can be walked to
-// from the start, no guard sees the hero where he starts, and each level
-// holds the guards its objective asks for.
+// from the start, no guard sees the hero where he starts, each level holds
+// the guards its objective asks for, and captains posted on towers stay there.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,14 +25,16 @@ struct LevelRule {
   int guards;    // at least
   int captains;  // at least: guards whose name starts with "Captain"
   bool captainsFailWhenCaught;
+  bool captainsWalledIn = false;  // each on a post of his own (a tower top): no path to any other guard
 };
 
 constexpr LevelRule kLevels[] = {
-    {0, 2, 0, false},  // the gate keepers
-    {1, 2, 2, true},   // two captains by the bow, who must not see the hero
-    {2, 4, 4, false},  // four more captains
-    {3, 6, 0, false},  // six guards on the way to the documents
-    {5, 9, 4, false},  // nine guards wanted, four of them captains, on the way to the spell book
+    {0, 2, 0, false},        // the gate keepers
+    {1, 2, 2, true},         // two captains by the bow, who must not see the hero
+    {2, 4, 4, false},        // four more captains
+    {3, 6, 0, false},        // six guards on the way to the documents
+    {5, 9, 4, false},        // nine guards wanted, four of them captains, on the way to the spell book
+    {6, 5, 5, false, true},  // five captains on the towers, ten shuriken hits
 };
 
 std::vector<EnemyAI*> Guards() {
@@ -94,6 +96,13 @@ TEST(StoryLevelsTest, EachLevelIsBuiltForItsObjective) {
         ++captains;
         EXPECT_TRUE(g->hasWeapon);
         EXPECT_EQ(g->isLevelFailWhenCaught, rule.captainsFailWhenCaught);
+        for (EnemyAI* other : guards) {
+          if (!rule.captainsWalledIn || other == g) continue;
+          NavMeshPath off;
+          EXPECT_FALSE(mesh->CalculatePath(at, other->transform()->position(), off) &&
+                       off.status == NavMeshPath::Status::Complete)
+              << "can walk off his post to " << other->gameObject()->name;
+        }
       }
     }
     EXPECT_GE(captains, rule.captains);

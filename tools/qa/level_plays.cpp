@@ -1,6 +1,7 @@
 // What the bot does in each level between the objective panel and the goal.
 #include <fmt/format.h>
 
+#include "tools/qa/qa_climb.h"
 #include "tools/qa/qa_fight.h"
 #include "tools/qa/qa_run.h"
 
@@ -120,6 +121,53 @@ void Level5(QaRun& run) {
   run.EnterRing(0.0, 73.8);
 }
 
+// The castle: ten star hits wanted, two on each captain on the gatehouse and
+// the corner towers. Stars by the road, the courtyard patrol by the sword,
+// then up the south wall beside the gate and round the wall walk: each
+// captain from beyond his sight across to his tower top, each shielded guard
+// on the walk by the sword; down into the courtyard from the west wall to
+// the keep's door.
+void Level6(QaRun& run) {
+  QaFight fight(run);
+  QaClimb climb(run);
+  run.Say("stars by the road");
+  run.Walk({{1.8, 3.0}, {0.0, 6.0}});
+  run.Say("the castle ahead: in at the gate", "castle.png");
+  run.Walk({{0.0, 10.0}, {0.0, 21.0}});
+  fight.CutDown(fight.GuardNamed("Guard_YardPatrol"));
+  fight.Arm(Weapon::None);
+  climb.Scale({8.0, 18.8}, 8.0, 18.0);
+  run.Walk({{8.0, 16.0}});
+  fight.StarFromHere(fight.GuardNamed("Captain_Gate"));
+  run.Walk({{12.0, 16.0}});
+  fight.StarFromHere(fight.GuardNamed("Captain_TowerSE"));
+  run.Say("north along the east walk");
+  run.Walk({{15.5, 16.5}, {16.0, 24.0}});
+  fight.CutDown(fight.GuardNamed("Guard_WalkEast"));
+  fight.Arm(Weapon::None);
+  run.Walk({{16.0, 44.0}});
+  fight.StarFromHere(fight.GuardNamed("Captain_TowerNE"));
+  run.Say("west along the north walk, past the stars there");
+  run.Walk({{15.5, 47.8}, {10.0, 48.0}, {7.0, 48.0}});
+  fight.CutDown(fight.GuardNamed("Guard_WalkNorth"));
+  fight.Arm(Weapon::None);
+  run.Walk({{-12.0, 48.0}});
+  fight.StarFromHere(fight.GuardNamed("Captain_TowerNW"));
+  run.Say("south along the west walk");
+  run.Walk({{-15.5, 47.5}, {-16.0, 41.0}});
+  fight.CutDown(fight.GuardNamed("Guard_WalkWest"));
+  fight.Arm(Weapon::None);
+  run.Walk({{-16.0, 20.0}});
+  fight.StarFromHere(fight.GuardNamed("Captain_TowerSW"));
+  run.Say("down into the courtyard where the west wall is climbed", "drop.png");
+  run.Walk({{-16.0, 26.0}});
+  run.steer().WalkTo(-11.0, 26.0, 0.5, 600);
+  for (int f = 0; f < 600 && run.HeroInt("baseState") != 0; ++f) run.Step(1);
+  run.Say("to the keep's door");
+  run.Walk({{-6.0, 27.0}, {0.0, 29.0}});
+  run.EnterRing(0.0, 31.6);
+}
+
 }  // namespace
 
 void PlayLevel(QaRun& run, int level) {
@@ -138,6 +186,9 @@ void PlayLevel(QaRun& run, int level) {
       return;
     case 5:
       Level5(run);
+      return;
+    case 6:
+      Level6(run);
       return;
     default:
       run.Fail(fmt::format("the bot has no play for level {}", level));

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace kage::qa {
 namespace {
@@ -15,6 +16,10 @@ constexpr double kSwordReach = 1.5;
 constexpr int kArrowFrames = 60 + 45;
 constexpr double kAimDegrees = 0.6;
 constexpr double kStarRange = 3.5;
+// After the throw's clip, until a star has crossed a courtyard, or missed.
+constexpr int kStarFrames = 50;
+constexpr int kThrowFrames = 40;
+constexpr double kDegrees = 180.0 / std::numbers::pi;
 
 // "/Level0/Guards/GateKeeper_West" -> "GateKeeper_West", for plain lines.
 std::string Name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -107,11 +112,47 @@ void QaFight::StarDown(const std::string& guard, int stars) {
     const Waypoint g = Where(guard);
     run_.steer().WalkTo(g.x, g.z, kStarRange, 10);
   }
-  for (int star = 0; star < stars; ++star) {
-    if (Dead(guard)) break;
+  Throw(guard, stars, 0);
+}
+
+void QaFight::StarFromHere(const std::string& guard, int stars) {
+  run_.Say(fmt::format("shurikens at {} from here, {:.1f} m", Name(guard), DistanceTo(guard)));
+  Arm(Weapon::None);
+  // Far off, a star takes a while to get there: wait for it before the next.
+  Throw(guard, stars, kStarFrames);
+}
+
+void QaFight::AimThrow(const std::string& guard) {
+  // The star leaves the right hand and flies parallel to his heading: aim
+  // that line, not his middle, at the guard. A quarter metre off is a miss
+  // at ten metres.
+  const HeroPose h = run_.Hero();
+  const json hand = run_.Ask({{"cmd", "transform"}, {"path", "/Ninja/surrikenHandPosition"}});
+  double side = 0.0;
+  const double yaw = h.yaw / kDegrees;
+  if (hand.contains("position"))
+    side = (hand["position"][0].get<double>() - h.x) * std::cos(yaw) -
+           (hand["position"][2].get<double>() - h.z) * std::sin(yaw);
+  const Waypoint g = Where(guard);
+  const double toward = std::atan2(g.x - h.x, g.z - h.z);
+  const Waypoint aim{g.x - side * std::cos(toward), g.z + side * std::sin(toward)};
+  for (int tries = 0; tries < 4; ++tries) {
+    run_.Face(aim.x, aim.z);
+    if (std::fabs(HeadingDiff(run_.steer().HeadingTo(aim.x, aim.z), run_.Hero().yaw)) < kAimDegrees) return;
+  }
+}
+
+void QaFight::Throw(const std::string& guard, int stars, int flightFrames) {
+  for (int star = 0; star < stars && !Dead(guard); ++star) {
     if (run_.HeroInt("maxSurrikenContains") <= 0) run_.Fail("out of shurikens");
-    Aim(guard);
-    run_.Tap("G", 40);
+    const json health = run_.Get(guard, "EnemyAI", "currentHealth");
+    AimThrow(guard);
+    // The throw's own clip runs 40 frames; a key pressed before it ends is lost.
+    run_.Tap("G", kThrowFrames);
+    if (star == 0) run_.Say("a star at " + Name(guard), "star-" + Name(guard) + ".png");
+    const auto unhurt = [&] { return !Dead(guard) && run_.Get(guard, "EnemyAI", "currentHealth") == health; };
+    for (int f = 0; f < flightFrames && unhurt(); ++f) run_.Step(1);
+    if (flightFrames > 0 && unhurt()) run_.Say("missed " + Name(guard));
   }
   for (int f = 0; f < 30 && !Dead(guard); ++f) run_.Step(1);
   if (!Dead(guard)) run_.Fail(fmt::format("{} shurikens and {} still stands", stars, Name(guard)));

@@ -32,12 +32,19 @@ class QaFight {
   void CutDown(const std::string& guard, int maxFrames = 2400);
   // Shoots from here until the guard is dead, at most `arrows` arrows.
   void ShootDown(const std::string& guard, int arrows = 3);
-  // Throws shurikens from here until the guard is dead, at most `stars`.
+  // Closes in on a guard that walks, then throws shurikens until he is dead, at most `stars`.
   void StarDown(const std::string& guard, int stars = 4);
+  // Throws shurikens from where he stands until the guard is dead, at most
+  // `stars`: for one he cannot walk up to, as on a tower top.
+  void StarFromHere(const std::string& guard, int stars = 4);
 
  private:
   // Turns him until he faces the guard within a fraction of a degree.
   void Aim(const std::string& guard);
+  // Turns him so that the line his throwing hand throws along runs through the guard.
+  void AimThrow(const std::string& guard);
+  // Each star waits up to flightFrames after its clip to see it strike.
+  void Throw(const std::string& guard, int stars, int flightFrames);
 
   QaRun& run_;
 };
