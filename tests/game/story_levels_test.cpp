@@ -1,9 +1,11 @@
 // The shipped story levels as built: each loads cleanly, its guards stand on
 // the navigation mesh and can walk their routes, the ring can be walked to
-// from the start, no guard sees the hero where he starts, and each level
-// holds the guards its objective asks for.
+// from the start (in a chain, the first ring, and each next one from the one
+// before, hidden until then), no guard sees the hero where he starts, and
+// each level holds the guards its objective asks for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -25,6 +27,7 @@ struct LevelRule {
   int guards;    // at least
   int captains;  // at least: guards whose name starts with "Captain"
   bool captainsFailWhenCaught;
+  int rings = 1;  // the rings of its chain, the first shown at the start
 };
 
 constexpr LevelRule kLevels[] = {
@@ -33,6 +36,7 @@ constexpr LevelRule kLevels[] = {
     {2, 4, 4, false},  // four more captains
     {3, 6, 0, false},  // six guards on the way to the documents
     {5, 9, 4, false},  // nine guards wanted, four of them captains, on the way to the spell book
+    {8, 6, 1, false, 4},  // four rings across the moat to the treasure chest, guards on the way
 };
 
 std::vector<EnemyAI*> Guards() {
@@ -68,9 +72,24 @@ TEST(StoryLevelsTest, EachLevelIsBuiltForItsObjective) {
       return true;
     });
     ASSERT_EQ(rings.size(), 1u);
-    NavMeshPath toRing;
-    ASSERT_TRUE(mesh->CalculatePath(start, rings[0]->transform()->position(), toRing));
-    EXPECT_EQ(toRing.status, NavMeshPath::Status::Complete) << "the ring cannot be walked to from the start";
+    // Follow the chain; over water the mesh runs on the bottom, which the hero swims above.
+    Vec3 from = start;
+    std::vector<const GameObject*> chain;
+    for (GameObject* ring = rings[0]->gameObject(); ring; ring = ring->GetComponent<Ring>()->nextRing.Get()) {
+      SCOPED_TRACE(ring->name);
+      ASSERT_EQ(std::find(chain.begin(), chain.end(), ring), chain.end()) << "the chain runs in a circle";
+      ASSERT_NE(ring->GetComponent<Ring>(), nullptr);
+      EXPECT_NE(ring->name.find("Ring"), std::string::npos) << "the hero only enters triggers named for a ring";
+      EXPECT_EQ(ring->activeSelf(), chain.empty()) << "only the first ring of a chain shows at the start";
+      const Vec3 at = ring->transform()->position();
+      NavMeshPath toRing;
+      ASSERT_TRUE(mesh->CalculatePath(from, at, toRing));
+      EXPECT_EQ(toRing.status, NavMeshPath::Status::Complete)
+          << (chain.empty() ? "the ring cannot be walked to from the start" : "cannot be reached from the ring before");
+      chain.push_back(ring);
+      from = at;
+    }
+    EXPECT_EQ(static_cast<int>(chain.size()), rule.rings);
 
     const std::vector<EnemyAI*> guards = Guards();
     EXPECT_GE(static_cast<int>(guards.size()), rule.guards);

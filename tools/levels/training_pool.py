@@ -23,8 +23,8 @@ RAMP_Z = (-23.0, -13.0)  # from the yard up to the terrace
 WALL = 1.0
 
 
-def slab(name, z_low, y_low, z_high, y_high, color, thick=0.4):
-    """A sloping slab whose top runs from (z_low, y_low) to (z_high, y_high)."""
+def slab(name, z_low, y_low, z_high, y_high, color, thick=0.4, x0=X0, x1=X1):
+    """A sloping slab whose top runs from (z_low, y_low) to (z_high, y_high), x0 to x1 wide."""
     dz, dy = z_high - z_low, y_high - y_low
     angle = math.atan2(dy, abs(dz))
     length = math.hypot(dz, dy)
@@ -32,8 +32,8 @@ def slab(name, z_low, y_low, z_high, y_high, color, thick=0.4):
     nz, ny = -math.sin(angle) * math.copysign(1, dz), math.cos(angle)
     mz, my = (z_low + z_high) / 2, (y_low + y_high) / 2
     pitch = -math.degrees(angle) * math.copysign(1, dz)
-    centre = ((X0 + X1) / 2, my - ny * thick / 2, mz - nz * thick / 2)
-    return box(name, [round(c, 3) for c in centre], (X1 - X0, thick, round(abs(length) + 0.2, 3)), color,
+    centre = ((x0 + x1) / 2, my - ny * thick / 2, mz - nz * thick / 2)
+    return box(name, [round(c, 3) for c in centre], (x1 - x0, thick, round(abs(length) + 0.2, 3)), color,
                rotation=(round(pitch, 2), 0, 0))
 
 
