@@ -135,11 +135,13 @@ void Level8(QaRun& run) {
   run.Say("out along the jetty to the first ring");
   run.Walk({{0.0, 18.0}});
   run.EnterChainRing("Ring_Jetty", "Ring_Landing");
+  run.Face(8.5, 34.8);
+  run.Say("from the jetty the landing ring shows across the water", "05-next-ring.png");
   run.Say("off the jetty into the moat, swimming for the landing steps");
   run.Walk({{0.0, 26.5}, {5.0, 27.5}});
-  run.Say("swimming", "05-swim.png");
+  run.Say("swimming", "06-swim.png");
   run.Walk({{8.5, 28.5}});
-  run.Say("up the landing steps", "06-steps.png");
+  run.Say("up the landing steps", "07-steps.png");
   run.Walk({{8.5, 33.0}});
   run.EnterChainRing("Ring_Landing", "Ring_Well");
   fight.CutDown(fight.GuardNamed("Guard_Landing"));
@@ -156,8 +158,10 @@ void Level8(QaRun& run) {
   fight.StarDown(fight.GuardNamed("Guard_TerraceEast"));
   fight.CutDown(fight.GuardNamed("Guard_TerraceWest"));
   fight.Arm(Weapon::None);
-  run.Say("up the ramp to the treasure chest", "07-chest.png");
-  run.Walk({{0.0, 64.0}, {0.0, 68.0}});
+  run.Walk({{0.0, 64.0}});
+  run.Face(0.0, 73.9);
+  run.Say("up the ramp to the treasure chest", "08-chest.png");
+  run.Walk({{0.0, 68.0}});
   run.EnterRing(0.0, 73.9);
 }
 
