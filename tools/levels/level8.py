@@ -19,7 +19,7 @@ either side."""
 from greybox import DARK_STONE, DARK_WOOD, GRASS, GRAVEL, PATH, PLASTER, ROOF, STONE, WOOD, barrels, bench, box, \
     building, castle_wall, crates, floor, guard, hedge, lantern, pickup, template, tree, waypoints
 from story_props import GOLD, chest, terrace
-from training_pool import slab
+from training_pool import slab, water_volume
 
 NAME = "Level8"
 X0, X1 = -22.0, 22.0          # the enclosure's west and east walls
@@ -50,13 +50,7 @@ def block(name, x0, x1, y0, y1, z0, z1, color, collider=True):
 
 
 def water(x0, x1, z0, z1):
-    w, l, depth = x1 - x0, z1 - z0, SURFACE - MOAT_FLOOR
-    return {"template": "templates/gameplay/water.json", "name": "WaterTrigger",
-            "position": [(x0 + x1) / 2, SURFACE, (z0 + z1) / 2],
-            "overrides": {
-                "#BoxCollider": {"size": [w, depth, l], "center": [0, -depth / 2, 0]},
-                "Surface#MeshRenderer": {"size": [w, 0, l]},
-                "Body#MeshRenderer": {"size": [w, depth, l], "center": [0, -depth / 2, 0]}}}
+    return water_volume((x0 + x1) / 2, SURFACE, (z0 + z1) / 2, x1 - x0, SURFACE - MOAT_FLOOR, z1 - z0)
 
 
 def steps(name, x0, x1, z_water, z_bank):

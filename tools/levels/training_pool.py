@@ -41,18 +41,23 @@ def block(name, z0, z1, y0, y1, color, x0=X0, x1=X1):
     return box(name, ((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2), (x1 - x0, y1 - y0, z1 - z0), color)
 
 
+def water_volume(x, surface, z, width, depth, length):
+    """The water template sized: centred on (x, z), its top the surface, `depth` down."""
+    return {"template": "templates/gameplay/water.json", "name": "WaterTrigger",
+            "position": [x, surface, z],
+            "overrides": {
+                "#BoxCollider": {"size": [width, depth, length], "center": [0, -depth / 2, 0]},
+                "Surface#MeshRenderer": {"size": [width, 0, length]},
+                "Body#MeshRenderer": {"size": [width, depth, length], "center": [0, -depth / 2, 0]}}}
+
+
 def water():
     # The volume runs from where the bank meets the surface to the north wall.
     bank_slope = (RIM - SHELF) / (BANK_Z[1] - BANK_Z[0])
     south = BANK_Z[1] - (SURFACE - SHELF) / bank_slope
     north = DEEP_Z[1]
-    w, l = X1 - X0, north - south
-    return {"template": "templates/gameplay/water.json", "name": "WaterTrigger",
-            "position": [(X0 + X1) / 2, SURFACE, round((south + north) / 2, 3)],
-            "overrides": {
-                "#BoxCollider": {"size": [w, SURFACE, round(l, 3)], "center": [0, -SURFACE / 2, 0]},
-                "Surface#MeshRenderer": {"size": [w, 0, round(l, 3)]},
-                "Body#MeshRenderer": {"size": [w, SURFACE, round(l, 3)], "center": [0, -SURFACE / 2, 0]}}}
+    return water_volume((X0 + X1) / 2, SURFACE, round((south + north) / 2, 3), X1 - X0, SURFACE,
+                        round(north - south, 3))
 
 
 def pool():
