@@ -80,6 +80,7 @@ class QaRun {
   void ToTheLevel();
   // The find answer for the object named `name` ({"path", "active"}), null when there is none.
   nlohmann::json FindNamed(const std::string& name);
+  // After the last story level: its next button stays shut and the progress goes no further.
   void CheckTheLastLevelsEnd();
   void ToTheNextLevel();
   void Screenshot();
