@@ -13,6 +13,7 @@
 #include "game/audio/sound_manager.h"
 #include "game/hero/hero_ctrl.h"
 #include "game/session/door.h"
+#include "game/session/game_constants.h"
 #include "game/session/hud.h"
 #include "game/session/ring.h"
 
@@ -37,8 +38,13 @@ void HeroCtrl::OnTriggerEnter(Collider& c) {
     return;
   }
   if (Contains(name, "Ring")) {
-    if (Rigidbody* rb = body.Get()) rb->SetKinematic(true);
+    Rigidbody* rb = body.Get();
+    const bool wasKinematic = rb && rb->isKinematic();
+    if (rb) rb->SetKinematic(true);
     if (Ring* ring = other->GetComponent<Ring>()) ring->checkNextState(transform(), sm);
+    // A ring that leaves the game in play (one that showed the next of a
+    // chain) gives his body back as it was: he swims and falls on to the next.
+    if (rb && GameConstants::currentGameState == GameState::GamePlay) rb->SetKinematic(wasKinematic);
     return;
   }
   if (name == "LockupGate") {

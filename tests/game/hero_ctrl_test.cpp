@@ -419,18 +419,42 @@ TEST_F(HeroCtrlTest, CamControlInOrbitIsSwallowed) {
   EXPECT_EQ(camera->camState, CameraState::Orbit);
 }
 
+// A ring that moves the game on leaves the hero's body kinematic; one that
+// shows the next ring of a chain gives it back, so he walks and swims on.
 TEST_F(HeroCtrlTest, RingTriggerJudgesTheLevel) {
-  GameConstants::currentLevel = 0;
+  const struct Case {
+    int level;
+    bool chained;
+    GameState after;
+    bool kinematic;
+  } cases[] = {{8, true, GameState::GamePlay, false}, {0, false, GameState::LevelCompleted, true}};
   HeroCtrl* hero = SpawnNinja();
   Frame();
-  GameObject* ring = world.Create("GoalRing");
-  ring->transform()->SetPosition({0, 1, 0});
-  ring->AddComponent<SphereCollider>()->isTrigger = true;
-  ring->AddComponent<Ring>();
-  Frame(2);
-  EXPECT_EQ(GameConstants::currentGameState, GameState::LevelCompleted);
-  EXPECT_TRUE(hero->GetComponent<Rigidbody>()->isKinematic());
-  EXPECT_EQ(sm->mSoundCurrentID, 15);  // the goal sound
+  Rigidbody* body = hero->GetComponent<Rigidbody>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    GameConstants::currentLevel = c.level;
+    GameConstants::currentGameState = GameState::GamePlay;
+    sm->mSoundCurrentID = -1;
+    GameObject* ring = world.Create("GoalRing");
+    ring->transform()->SetPosition({0, 1, 0});
+    ring->AddComponent<SphereCollider>()->isTrigger = true;
+    GameObject* next = nullptr;
+    if (c.chained) {
+      next = world.Create("GoalRing2");
+      next->SetActive(false);
+      ring->AddComponent<Ring>()->nextRing = Ref<GameObject>(next);
+    } else {
+      ring->AddComponent<Ring>();
+    }
+    Frame(2);
+    EXPECT_EQ(GameConstants::currentGameState, c.after);
+    EXPECT_EQ(body->isKinematic(), c.kinematic);
+    EXPECT_EQ(sm->mSoundCurrentID, 15);  // the goal sound
+    if (next) {
+      EXPECT_TRUE(next->activeSelf());
+    }
+  }
 }
 
 TEST_F(HeroCtrlTest, NamedTriggers) {

@@ -1,9 +1,12 @@
 // The shipped story levels as built: each loads cleanly, its guards stand on
 // the navigation mesh and can walk their routes, the ring can be walked to
-// from the start, no guard sees the hero where he starts, each level holds
-// the guards its objective asks for, and captains posted on towers stay there.
+// from the start (in a chain, the first ring, and each next one from the one
+// before, hidden until then), no guard sees the hero where he starts, each
+// level holds the guards its objective asks for, and captains posted on
+// towers stay there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -26,15 +29,17 @@ struct LevelRule {
   int captains;  // at least: guards whose name starts with "Captain"
   bool captainsFailWhenCaught;
   bool captainsWalledIn = false;  // each on a post of his own (a tower top): no path to any other guard
+  int rings = 1;                  // the rings of its chain, the first shown at the start
 };
 
 constexpr LevelRule kLevels[] = {
-    {0, 2, 0, false},        // the gate keepers
-    {1, 2, 2, true},         // two captains by the bow, who must not see the hero
-    {2, 4, 4, false},        // four more captains
-    {3, 6, 0, false},        // six guards on the way to the documents
-    {5, 9, 4, false},        // nine guards wanted, four of them captains, on the way to the spell book
-    {6, 5, 5, false, true},  // five captains on the towers, ten shuriken hits
+    {0, 2, 0, false},            // the gate keepers
+    {1, 2, 2, true},             // two captains by the bow, who must not see the hero
+    {2, 4, 4, false},            // four more captains
+    {3, 6, 0, false},            // six guards on the way to the documents
+    {5, 9, 4, false},            // nine guards wanted, four of them captains, on the way to the spell book
+    {6, 5, 5, false, true},      // five captains on the towers, ten shuriken hits
+    {8, 6, 1, false, false, 4},  // four rings across the moat to the treasure chest, guards on the way
 };
 
 std::vector<EnemyAI*> Guards() {
@@ -70,9 +75,24 @@ TEST(StoryLevelsTest, EachLevelIsBuiltForItsObjective) {
       return true;
     });
     ASSERT_EQ(rings.size(), 1u);
-    NavMeshPath toRing;
-    ASSERT_TRUE(mesh->CalculatePath(start, rings[0]->transform()->position(), toRing));
-    EXPECT_EQ(toRing.status, NavMeshPath::Status::Complete) << "the ring cannot be walked to from the start";
+    // Follow the chain; over water the mesh runs on the bottom, which the hero swims above.
+    Vec3 from = start;
+    std::vector<const GameObject*> chain;
+    for (GameObject* ring = rings[0]->gameObject(); ring; ring = ring->GetComponent<Ring>()->nextRing.Get()) {
+      SCOPED_TRACE(ring->name);
+      ASSERT_EQ(std::find(chain.begin(), chain.end(), ring), chain.end()) << "the chain runs in a circle";
+      ASSERT_NE(ring->GetComponent<Ring>(), nullptr);
+      EXPECT_NE(ring->name.find("Ring"), std::string::npos) << "the hero only enters triggers named for a ring";
+      EXPECT_EQ(ring->activeSelf(), chain.empty()) << "only the first ring of a chain shows at the start";
+      const Vec3 at = ring->transform()->position();
+      NavMeshPath toRing;
+      ASSERT_TRUE(mesh->CalculatePath(from, at, toRing));
+      EXPECT_EQ(toRing.status, NavMeshPath::Status::Complete)
+          << (chain.empty() ? "the ring cannot be walked to from the start" : "cannot be reached from the ring before");
+      chain.push_back(ring);
+      from = at;
+    }
+    EXPECT_EQ(static_cast<int>(chain.size()), rule.rings);
 
     const std::vector<EnemyAI*> guards = Guards();
     EXPECT_GE(static_cast<int>(guards.size()), rule.guards);

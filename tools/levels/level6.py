@@ -13,6 +13,7 @@ some to miss with. The ring is at the keep's door."""
 from greybox import DARK_STONE, DARK_WOOD, GRAVEL, PATH, PLASTER, ROOF, barrels, box, building, crates, floor, ground, \
     guard, lantern, pickup, ring, tree, waypoints
 from story_props import enclosure
+from training_climb import edge
 
 H = 5.0                  # the wall walk and the tower tops
 PARAPET = 0.8            # round the walk's outer edge and every tower top: over it a thrown star still flies
@@ -124,15 +125,10 @@ def climb_spot(name, x, z, yaw, width=3.0):
     """Where a wall's inner face is climbed: a ledge halfway, the walk's edge
     above to pull up over, ivy between, and the "Climb" trigger in front.
     (x, z) is on the face at the ground; yaw turns local +z into the face."""
-    def edge(kind, y):
-        return {"name": kind, "layer": 9, "position": [0, y, 0], "scale": [width, 1, 1], "components": [
-            {"type": "MeshRenderer", "primitive": 0, "size": [1, 0.17, 0.36], "center": [0, -0.065, 0.12],
-             "color": LEDGE},
-            {"type": "BoxCollider", "size": [1, 0.15, 0.3], "center": [0, -0.075, 0.15]}]}
     return {"name": name, "position": [x, 0, z], "rotation": [0, yaw, 0], "children": [
         box("Ivy", (0, H / 2, -0.02), (width - 0.2, H - 0.4, 0.04), IVY, collider=False, shadows=False),
-        edge("climbObject", LEDGE_Y),
-        edge("climbObjectTop", H),
+        edge("climbObject", (0, LEDGE_Y, 0), width, color=LEDGE),
+        edge("climbObjectTop", (0, H, 0), width, color=LEDGE),
         {"name": "Climb", "position": [0, 1.5, -1.6], "components": [
             {"type": "BoxCollider", "size": [width + 2, 3, 3.2], "isTrigger": True}]},
     ]}

@@ -23,8 +23,8 @@ RAMP_Z = (-23.0, -13.0)  # from the yard up to the terrace
 WALL = 1.0
 
 
-def slab(name, z_low, y_low, z_high, y_high, color, thick=0.4):
-    """A sloping slab whose top runs from (z_low, y_low) to (z_high, y_high)."""
+def slab(name, z_low, y_low, z_high, y_high, color, thick=0.4, x0=X0, x1=X1):
+    """A sloping slab whose top runs from (z_low, y_low) to (z_high, y_high), x0 to x1 wide."""
     dz, dy = z_high - z_low, y_high - y_low
     angle = math.atan2(dy, abs(dz))
     length = math.hypot(dz, dy)
@@ -32,8 +32,8 @@ def slab(name, z_low, y_low, z_high, y_high, color, thick=0.4):
     nz, ny = -math.sin(angle) * math.copysign(1, dz), math.cos(angle)
     mz, my = (z_low + z_high) / 2, (y_low + y_high) / 2
     pitch = -math.degrees(angle) * math.copysign(1, dz)
-    centre = ((X0 + X1) / 2, my - ny * thick / 2, mz - nz * thick / 2)
-    return box(name, [round(c, 3) for c in centre], (X1 - X0, thick, round(abs(length) + 0.2, 3)), color,
+    centre = ((x0 + x1) / 2, my - ny * thick / 2, mz - nz * thick / 2)
+    return box(name, [round(c, 3) for c in centre], (x1 - x0, thick, round(abs(length) + 0.2, 3)), color,
                rotation=(round(pitch, 2), 0, 0))
 
 
@@ -41,18 +41,23 @@ def block(name, z0, z1, y0, y1, color, x0=X0, x1=X1):
     return box(name, ((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2), (x1 - x0, y1 - y0, z1 - z0), color)
 
 
+def water_volume(x, surface, z, width, depth, length):
+    """The water template sized: centred on (x, z), its top the surface, `depth` down."""
+    return {"template": "templates/gameplay/water.json", "name": "WaterTrigger",
+            "position": [x, surface, z],
+            "overrides": {
+                "#BoxCollider": {"size": [width, depth, length], "center": [0, -depth / 2, 0]},
+                "Surface#MeshRenderer": {"size": [width, 0, length]},
+                "Body#MeshRenderer": {"size": [width, depth, length], "center": [0, -depth / 2, 0]}}}
+
+
 def water():
     # The volume runs from where the bank meets the surface to the north wall.
     bank_slope = (RIM - SHELF) / (BANK_Z[1] - BANK_Z[0])
     south = BANK_Z[1] - (SURFACE - SHELF) / bank_slope
     north = DEEP_Z[1]
-    w, l = X1 - X0, north - south
-    return {"template": "templates/gameplay/water.json", "name": "WaterTrigger",
-            "position": [(X0 + X1) / 2, SURFACE, round((south + north) / 2, 3)],
-            "overrides": {
-                "#BoxCollider": {"size": [w, SURFACE, round(l, 3)], "center": [0, -SURFACE / 2, 0]},
-                "Surface#MeshRenderer": {"size": [w, 0, round(l, 3)]},
-                "Body#MeshRenderer": {"size": [w, SURFACE, round(l, 3)], "center": [0, -SURFACE / 2, 0]}}}
+    return water_volume((X0 + X1) / 2, SURFACE, round((south + north) / 2, 3), X1 - X0, SURFACE,
+                        round(north - south, 3))
 
 
 def pool():

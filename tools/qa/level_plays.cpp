@@ -168,6 +168,51 @@ void Level6(QaRun& run) {
   run.EnterRing(0.0, 31.6);
 }
 
+// The moated keep: four rings to the treasure chest, each shown by the one
+// before. The bailey's patrol by the stars and its talkers by the sword, out
+// along the jetty to the first ring, across the moat to the landing steps
+// (the drawbridge is up: he swims), the keep's guards on the way to the
+// well, an arrow for the captain there, then up the terrace to the chest.
+void Level8(QaRun& run) {
+  QaFight fight(run);
+  run.Say("stars and arrows at the bailey gate");
+  run.Walk({{1.8, 3.0}, {-1.8, 3.0}});
+  fight.StarDown(fight.GuardNamed("Guard_BaileyPatrol"));
+  fight.CutDown(fight.GuardNamed("Guard_TalkerA"));
+  fight.CutDown(fight.GuardNamed("Guard_TalkerB"));
+  run.Say("out along the jetty to the first ring");
+  run.Walk({{0.0, 18.0}});
+  run.EnterChainRing("Ring_Jetty", "Ring_Landing");
+  run.Face(8.5, 34.8);
+  run.Say("from the jetty the landing ring shows across the water", "05-next-ring.png");
+  run.Say("off the jetty into the moat, swimming for the landing steps");
+  run.Walk({{0.0, 26.5}, {5.0, 27.5}});
+  run.Say("swimming", "06-swim.png");
+  run.Walk({{8.5, 28.5}});
+  run.Say("up the landing steps", "07-steps.png");
+  run.Walk({{8.5, 33.0}});
+  run.EnterChainRing("Ring_Landing", "Ring_Well");
+  fight.CutDown(fight.GuardNamed("Guard_Landing"));
+  fight.StarDown(fight.GuardNamed("Guard_YardPatrol"));
+  fight.CutDown(fight.GuardNamed("Guard_Bench"));
+  run.Say("across the yard to the well garden");
+  run.Walk({{0.0, 44.0}});
+  fight.ShootDown(fight.GuardNamed("Captain_Well"));
+  fight.Arm(Weapon::None);
+  run.Walk({{-6.0, 48.0}});
+  run.EnterChainRing("Ring_Well", "Ring_Chest");
+  run.Say("to the treasure house's terrace");
+  run.Walk({{-3.0, 54.0}, {0.0, 58.0}});
+  fight.StarDown(fight.GuardNamed("Guard_TerraceEast"));
+  fight.CutDown(fight.GuardNamed("Guard_TerraceWest"));
+  fight.Arm(Weapon::None);
+  run.Walk({{0.0, 64.0}});
+  run.Face(0.0, 73.9);
+  run.Say("up the ramp to the treasure chest", "08-chest.png");
+  run.Walk({{0.0, 68.0}});
+  run.EnterRing(0.0, 73.9);
+}
+
 }  // namespace
 
 void PlayLevel(QaRun& run, int level) {
@@ -189,6 +234,9 @@ void PlayLevel(QaRun& run, int level) {
       return;
     case 6:
       Level6(run);
+      return;
+    case 8:
+      Level8(run);
       return;
     default:
       run.Fail(fmt::format("the bot has no play for level {}", level));

@@ -20,6 +20,7 @@ constexpr double kStarRange = 3.5;
 constexpr int kStarFrames = 50;
 constexpr int kThrowFrames = 40;
 constexpr double kDegrees = 180.0 / std::numbers::pi;
+constexpr int kCombatState = 4;  // BaseState::Combat: a weapon drawn
 
 // "/Level0/Guards/GateKeeper_West" -> "GateKeeper_West", for plain lines.
 std::string Name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -55,7 +56,9 @@ double QaFight::DistanceTo(const std::string& guard) {
 
 void QaFight::Arm(Weapon weapon) {
   for (int taps = 0; taps < 4; ++taps) {
-    if (run_.HeroInt("weaponState") == static_cast<int>(weapon)) return;
+    // A swim or a climb puts the weapon away and leaves it selected: drawn, he stands in combat.
+    const bool inHand = weapon == Weapon::None || run_.HeroInt("baseState") == kCombatState;
+    if (run_.HeroInt("weaponState") == static_cast<int>(weapon) && inHand) return;
     // A swap puts one weapon away before the next comes out.
     run_.Tap("C", 60);
   }

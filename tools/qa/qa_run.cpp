@@ -19,6 +19,8 @@ constexpr const char* kObjectivePanel = "/HUD/Panels/Objective";
 constexpr const char* kCompletedPanel = "/HUD/Panels/Completed";
 // Loading a level scene takes a few hundred frames headless; this is a hang guard.
 constexpr int kLoadFrames = 20000;
+// The story levels run 0 to 8; after the last there is no next level to go to.
+constexpr int kLastStoryLevel = 8;
 
 std::vector<std::string> Args(bool render, unsigned seed, const fs::path& dataDir) {
   return {render ? "--offscreen" : "--headless",
@@ -115,6 +117,29 @@ void QaRun::EnterRing(double x, double z) {
   Fail(fmt::format("the ring at ({:.1f}, {:.1f}) never judged", x, z));
 }
 
+json QaRun::FindNamed(const std::string& name) {
+  const json paths = Ask({{"cmd", "find"}, {"name", name}}).value("paths", json::array());
+  return paths.empty() ? json() : paths[0];
+}
+
+void QaRun::EnterChainRing(const std::string& ring, const std::string& next) {
+  const json found = FindNamed(ring);
+  if (found.is_null() || !found.value("active", false)) Fail(ring + " is not showing");
+  const json t = Ask({{"cmd", "transform"}, {"path", found.value("path", "")}});
+  if (!t.contains("position")) Fail("no transform for " + ring);
+  const double x = t["position"][0].get<double>(), z = t["position"][2].get<double>();
+  for (int chunk = 0; chunk < 60; ++chunk) {
+    if (FindNamed(ring).is_null()) {
+      if (!FindNamed(next).value("active", false)) Fail(fmt::format("{} went but {} does not show", ring, next));
+      Say(fmt::format("{} reached: {} shows", ring, next));
+      return;
+    }
+    if (GameState() != State::GamePlay) Fail(fmt::format("{} moved the game on instead of showing {}", ring, next));
+    steer_->WalkTo(x, z, 0.2, 10);
+  }
+  Fail(fmt::format("{} at ({:.1f}, {:.1f}) never went", ring, x, z));
+}
+
 void QaRun::Face(double x, double z) {
   steer_->TurnToward(x, z);
   // The faintest push of the stick hands the view's heading to him; it must
@@ -186,8 +211,9 @@ int QaRun::Play() {
       Fail("the level completed but its panel is not up");
     Say("level complete", "04-level-complete.png");
     Step(1);
+    if (options_.level == kLastStoryLevel) CheckTheLastLevelsEnd();
     if (!options_.demo.empty()) {
-      ToTheNextLevel();
+      if (options_.level < kLastStoryLevel) ToTheNextLevel();
       WriteDemo();
     }
     return 0;
@@ -196,6 +222,15 @@ int QaRun::Play() {
     Screenshot();
     return 1;
   }
+}
+
+void QaRun::CheckTheLastLevelsEnd() {
+  if (Get(std::string(kCompletedPanel) + "/NextButton", "Button", "interactable") != json(false))
+    Fail("the last story level's next button can be pressed");
+  const int unlocked =
+      Ask({{"cmd", "static"}, {"class", "GameConstants"}, {"field", "unlockedLevel"}}).value("value", -1);
+  if (unlocked > kLastStoryLevel) Fail(fmt::format("the progress went past the last story level, to {}", unlocked));
+  Say("the last story level: no next level, the progress stays at " + std::to_string(unlocked));
 }
 
 void QaRun::WriteDemo() {

@@ -67,6 +67,9 @@ class QaRun {
   void Walk(std::initializer_list<Waypoint> route);
   // Walks into the goal ring at (x, z): done once the ring has judged (the game state moves on).
   void EnterRing(double x, double z);
+  // Walks into the showing ring of a chain named `ring`: done once it is gone
+  // and the ring named `next` shows (a chain ring leaves the game state as it is).
+  void EnterChainRing(const std::string& ring, const std::string& next);
   // Turns him on the spot towards (x, z).
   void Face(double x, double z);
   void Tap(const std::string& key, int framesAfter);
@@ -75,6 +78,10 @@ class QaRun {
 
  private:
   void ToTheLevel();
+  // The find answer for the object named `name` ({"path", "active"}), null when there is none.
+  nlohmann::json FindNamed(const std::string& name);
+  // After the last story level: its next button stays shut and the progress goes no further.
+  void CheckTheLastLevelsEnd();
   void ToTheNextLevel();
   void Screenshot();
   void WriteDemo();
