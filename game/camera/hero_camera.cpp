@@ -19,7 +19,7 @@
 namespace kage {
 namespace {
 
-constexpr float kLensMargin = 0.05f;  // how far short of a ceiling a lifted lens stops
+constexpr float kLensMargin = 0.05f;  // how far short of a wall or ceiling a stepped lens stops
 constexpr float kFirstPersonFov = 80.0f;
 constexpr float kViewFov = 70.0f;
 // Look input arrives per frame; this scales it to degrees.
@@ -97,6 +97,15 @@ Vec3 HeroCamera::KeepLensClear(const Vec3& from, const Vec3& to) const {
   RaycastHit hit;
   if (!Physics::SphereCast(from, clipRadius, dir, hit, length, collisionLayers)) return to;
   return from + dir * hit.distance;
+}
+
+Vec3 HeroCamera::StepClear(const Vec3& from, const Vec3& by) const {
+  // It stops a little short of what it meets, so a sweep from there starts clear of it.
+  const float length = glm::length(by);
+  if (length < 1e-4f) return from;
+  const float reach = math::Distance(from, KeepLensClear(from, from + by));
+  if (reach >= length - 1e-4f) return from + by;
+  return from + by * (std::max(0.0f, reach - kLensMargin) / length);
 }
 
 float HeroCamera::VerticalLook() {
@@ -247,10 +256,13 @@ void HeroCamera::PlaceAround(bool chase) {
   const Quat r = math::Euler(yAngl, xAngl, 0.0f);
   const Vec3 viewFwd = r * math::kForward;
 
-  const Vec3 heroPos = ht->position();
+  // The lens looks over his right shoulder, so what he aims at is not hidden
+  // behind his head; a wall at his right keeps it in.
+  const Vec3 head = ht->position() + Vec3(0.0f, heroHeight, 0.0f);
+  const Vec3 lookAt = StepClear(head, r * math::kRight * shoulderOffset);
+  const Vec3 heroPos = ht->position() + (lookAt - head);
   const Vec3 offset(0.0f, -heroHeight / 1.2f, 0.0f);
   const Vec3 wanted = heroPos - (viewFwd * desDist + offset);
-  const Vec3 lookAt = heroPos + Vec3(0.0f, heroHeight, 0.0f);
   // The chase line ends a metre lower and a metre along world forward, so low cover counts too.
   const Vec3 lineEnd = chase ? wanted - math::kUp + math::kForward : wanted;
 
@@ -266,9 +278,7 @@ void HeroCamera::PlaceAround(bool chase) {
   // Backed close against a wall, the lens rises over his head instead of
   // sinking into it; lifted first, so it clears the wall it backs toward.
   const float lift = std::max(0.0f, nearLift - curDist) * nearLiftRate;
-  // It stops a little short of a ceiling, so the sweep back starts clear of it.
-  const float rise = math::Distance(lookAt, KeepLensClear(lookAt, lookAt + math::kUp * lift));
-  const Vec3 over = lookAt + math::kUp * std::max(0.0f, rise - kLensMargin);
+  const Vec3 over = StepClear(lookAt, math::kUp * lift);
   const Vec3 p = KeepLensClear(over, heroPos - (viewFwd * curDist + offset) + (over - lookAt));
 
   // The look pad carries the mouse, touch drags and the right stick alike, so
@@ -297,6 +307,7 @@ KAGE_REGISTER(HeroCamera, Behaviour) {
       .Field("heroHeight", &C::heroHeight)
       .Field("heroDistance", &C::heroDistance)
       .Field("minDistance", &C::minDistance)
+      .Field("shoulderOffset", &C::shoulderOffset)
       .Field("nearLift", &C::nearLift)
       .Field("nearLiftRate", &C::nearLiftRate)
       .Field("maxDistance", &C::maxDistance)

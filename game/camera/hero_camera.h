@@ -43,6 +43,7 @@ class HeroCamera : public Behaviour {
   float rotationDampening = 3.0f;
   float offsetFromWall = 0.1f;
   float clipRadius = 0.3f;  // the lens keeps this far from anything solid
+  float shoulderOffset = 0.0f;  // metres to the view's right of his head the lens looks past
   float nearLift = 1.2f;      // pulled in nearer than this, the lens rises
   float nearLiftRate = 1.0f;  // metres of rise per metre nearer
   float fpsCamDist = -0.15f;
@@ -93,6 +94,8 @@ class HeroCamera : public Behaviour {
   // Turns the hero to his target guard; false when there is none.
   bool TurnsHero() const;
   bool FaceTarget();
+  // from moved by `by`, or as far as the lens goes that way before meeting anything.
+  Vec3 StepClear(const Vec3& from, const Vec3& by) const;
   // Where a lens-sized ball swept from `from` toward `to` first touches scenery.
   Vec3 KeepLensClear(const Vec3& from, const Vec3& to) const;
   TouchPad* Pad();

@@ -256,6 +256,21 @@ TEST_F(HeroCameraTest, BackedAgainstAWallTheLensRisesOverHisHead) {
   }
 }
 
+// Over the shoulder: the lens stands that far to the view's right of the
+// hero, or short of a wall there.
+TEST_F(HeroCameraTest, TheLensLooksPastHisRightShoulderAndAWallThereKeepsItIn) {
+  heroCam->useIdleOrbit = false;
+  heroCam->shoulderOffset = 0.5f;
+  Step(2);
+  EXPECT_NEAR(camT()->position().x, 0.5f, kEps);
+  GameObject* wall = world.Create("Wall");
+  wall->transform()->SetPosition({0.85f, 2.0f, -2.0f});
+  wall->AddComponent<BoxCollider>()->size = Vec3(0.5f, 4.0f, 8.0f);
+  Step(2);
+  EXPECT_LE(camT()->position().x, 0.6f - heroCam->clipRadius + 0.01f);
+  EXPECT_GT(camT()->position().x, 0.0f);
+}
+
 // A climbing hero keeps facing his wall: neither a target nor the view turns him.
 TEST_F(HeroCameraTest, TargetGuardHoldsTheHeroInChaseOnly) {
   struct Case {
