@@ -268,8 +268,10 @@ void EnemyAI::Patrol() {
 
 void EnemyAI::ReturnToPost() {
   body.EnableAgent();
-  // A post off the mesh has no path: the guard settles where it stands.
-  if (body.HasPath() && body.RemainingDistance() > body.StoppingDistance()) {
+  // A post off the mesh has no path: the guard settles where it stands. The
+  // agent stops within its arrival tolerance of the post, and so does he.
+  const float arrived = std::max(body.StoppingDistance(), NavMeshAgent::kArrivalDistance);
+  if (body.HasPath() && body.RemainingDistance() > arrived) {
     transform()->LookAt(postPosition);
     body.Release();
     if (!body.IsPlayingAny({"run", "walking"})) WalkOrRun(false);
