@@ -172,7 +172,8 @@ void EnemyAI::Spot() {
 
 void EnemyAI::Track() {
   const Vec3 hero = HeroPosition();
-  transform()->LookAt(hero);
+  // Upright, whatever the height between them: a guard on a roof does not lean over its edge.
+  transform()->LookAt(Vec3(hero.x, transform()->position().y, hero.z));
   const float distance = glm::distance(hero, transform()->position());
   const bool mayGiveUp = !isAlwaysTracking && distance > kGiveUpFactor * rangeDistance;
 

@@ -70,6 +70,20 @@ TEST(EnemyAITest, SpotsInsideItsRangeOnly) {
   }
 }
 
+// A hero above or below (a roof, a ledge) is faced by the guard's heading
+// alone: the guard turns to him upright and does not lean.
+TEST(EnemyAITest, TurnsUprightToAHeroAboveOrBelow) {
+  for (const float height : {3.0f, -3.0f}) {
+    GuardRig rig;
+    rig.PlaceHero({2.0f, height, 0.0f});
+    EnemyAI* guard = rig.Spawn({0, 0, 0}, [](EnemyAI& g) { g.rangeDistance = 5.0f; });
+    rig.Seconds(0.5);
+    ASSERT_TRUE(guard->isStartTracking) << height;
+    EXPECT_NEAR(guard->transform()->up().y, 1.0f, 1e-4f) << height;
+    EXPECT_NEAR(guard->transform()->forward().x, 1.0f, 1e-3f) << height;
+  }
+}
+
 // Engaged next to the hero, then the hero jumps away: beyond 1.5 times the
 // range a guard gives up, unless it has been struck (parried or not).
 TEST(EnemyAITest, GivesUpBeyondOneAndAHalfRangesUnlessStruck) {
