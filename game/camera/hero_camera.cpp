@@ -212,7 +212,10 @@ bool HeroCamera::TurnsHero() const {
 bool HeroCamera::FaceTarget() {
   Transform* target = hCtrl && TurnsHero() ? hCtrl->ememyForTarget.Get() : nullptr;
   if (!target) return false;
-  hero->transform()->LookAt(target->position());
+  // Upright: a guard on a roof above must not tip him over (his root motion would carry him up the wall).
+  Transform* t = hero->transform();
+  const Vec3 at = target->position();
+  t->LookAt(Vec3(at.x, t->position().y, at.z));
   return true;
 }
 

@@ -172,7 +172,8 @@ void EnemyAI::Spot() {
 
 void EnemyAI::Track() {
   const Vec3 hero = HeroPosition();
-  transform()->LookAt(hero);
+  // Upright, whatever the height between them: a guard on a roof does not lean over its edge.
+  transform()->LookAt(Vec3(hero.x, transform()->position().y, hero.z));
   const float distance = glm::distance(hero, transform()->position());
   const bool mayGiveUp = !isAlwaysTracking && distance > kGiveUpFactor * rangeDistance;
 
@@ -206,6 +207,8 @@ void EnemyAI::Track() {
 }
 
 void EnemyAI::GiveUp() {
+  // The lock goes with the chase: the hero would stay turned to a guard who left him.
+  if (HeroCtrl* h = mPlayerController.Get(); h && h->ememyForTarget.Get() == transform()) h->ememyForTarget.Reset();
   isPatrolling = true;
   isStartTracking = false;
   isReached = false;
@@ -268,8 +271,10 @@ void EnemyAI::Patrol() {
 
 void EnemyAI::ReturnToPost() {
   body.EnableAgent();
-  // A post off the mesh has no path: the guard settles where it stands.
-  if (body.HasPath() && body.RemainingDistance() > body.StoppingDistance()) {
+  // A post off the mesh has no path: the guard settles where it stands. The
+  // agent stops within its arrival tolerance of the post, and so does he.
+  const float arrived = std::max(body.StoppingDistance(), NavMeshAgent::kArrivalDistance);
+  if (body.HasPath() && body.RemainingDistance() > arrived) {
     transform()->LookAt(postPosition);
     body.Release();
     if (!body.IsPlayingAny({"run", "walking"})) WalkOrRun(false);

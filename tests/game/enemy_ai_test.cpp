@@ -70,8 +70,23 @@ TEST(EnemyAITest, SpotsInsideItsRangeOnly) {
   }
 }
 
+// A hero above or below (a roof, a ledge) is faced by the guard's heading
+// alone: the guard turns to him upright and does not lean.
+TEST(EnemyAITest, TurnsUprightToAHeroAboveOrBelow) {
+  for (const float height : {3.0f, -3.0f}) {
+    GuardRig rig;
+    rig.PlaceHero({2.0f, height, 0.0f});
+    EnemyAI* guard = rig.Spawn({0, 0, 0}, [](EnemyAI& g) { g.rangeDistance = 5.0f; });
+    rig.Seconds(0.5);
+    ASSERT_TRUE(guard->isStartTracking) << height;
+    EXPECT_NEAR(guard->transform()->up().y, 1.0f, 1e-4f) << height;
+    EXPECT_NEAR(guard->transform()->forward().x, 1.0f, 1e-3f) << height;
+  }
+}
+
 // Engaged next to the hero, then the hero jumps away: beyond 1.5 times the
-// range a guard gives up, unless it has been struck (parried or not).
+// range a guard gives up, and lets go of the lock, unless it has been struck
+// (parried or not).
 TEST(EnemyAITest, GivesUpBeyondOneAndAHalfRangesUnlessStruck) {
   enum class Struck { No, Parried, Hurt };
   struct Row {
@@ -97,6 +112,8 @@ TEST(EnemyAITest, GivesUpBeyondOneAndAHalfRangesUnlessStruck) {
     EXPECT_EQ(!guard->isStartTracking && !guard->isAlwaysTracking, row.givesUp) << row.jump;
     EXPECT_EQ(guard->isPatrolling, row.givesUp) << row.jump;
     EXPECT_EQ(rig.world.LogContains("Patrol:true"), row.givesUp) << row.jump;
+    // One who gives up lets go of the hero's lock, or he stays turned to a guard who left.
+    EXPECT_EQ(rig.hero->ememyForTarget.Get() == guard->transform(), !row.givesUp) << row.jump;
     rig.Seconds(3.0);
     if (!row.givesUp) {
       EXPECT_LT(Distance(*guard, rig.heroObject->transform()->position()), 2.0f) << row.jump;

@@ -278,13 +278,13 @@ TEST_F(HeroCameraTest, TargetGuardHoldsTheHeroInChaseOnly) {
     BaseState base;
     float heroYaw;
   };
-  // The guard stands to the right (yaw 90); the hero starts at yaw 200.
+  // The guard stands to the right (yaw 90) and above him, on a roof; the hero starts at yaw 200.
   const Case cases[] = {{CameraState::ThirdPerson, BaseState::Base, 90.0f},
                         {CameraState::Orbit, BaseState::Base, 200.0f},
                         {CameraState::ThirdPerson, BaseState::Climb, 200.0f},
                         {CameraState::FirstPerson, BaseState::Climb, 200.0f}};
   GameObject* guard = world.Create("Guard");
-  guard->transform()->SetPosition({5.0f, 0.0f, 0.0f});
+  guard->transform()->SetPosition({5.0f, 4.0f, 0.0f});
   ctrl->ememyForTarget = guard->transform();
   heroCam->useIdleOrbit = false;
   Step();
@@ -297,6 +297,7 @@ TEST_F(HeroCameraTest, TargetGuardHoldsTheHeroInChaseOnly) {
       Step();
     }
     EXPECT_NEAR(Yaw(ninja->transform()), c.heroYaw, kEps) << static_cast<int>(c.mode);
+    EXPECT_NEAR(ninja->transform()->up().y, 1.0f, kEps) << "turned to him upright";
     EXPECT_GT(Yaw(camT()), 10.0f);
   }
 }

@@ -168,6 +168,42 @@ void Level6(QaRun& run) {
   run.EnterRing(0.0, 31.6);
 }
 
+// The royal quarter: the King's four guards stand on the hall's roof and
+// want an arrow each, shot level from the armoury's roof across the lane.
+// Stars for the swordsmen on the way, the sword for the talkers at the gate;
+// up the armoury's face, the arrows on its roof, four shots, then down into
+// the lane and through the treasury's gate, past its shielded keeper, to the
+// chest.
+void Level7(QaRun& run) {
+  QaFight fight(run);
+  QaClimb climb(run);
+  run.Say("stars and arrows at the gate of the royal quarter");
+  run.Walk({{1.8, 3.0}, {-1.8, 3.0}});
+  fight.StarDown(fight.GuardNamed("Guard_Patrol"));
+  fight.CutDown(fight.GuardNamed("Guard_TalkerA"));
+  fight.CutDown(fight.GuardNamed("Guard_TalkerB"));
+  fight.Arm(Weapon::None);
+  run.Say("through the gate into the royal court");
+  run.Walk({{0.0, 26.0}});
+  fight.StarDown(fight.GuardNamed("Guard_Lane"));
+  run.Say("to the armoury's face, out of the roof guards' sight");
+  run.Walk({{-4.0, 32.0}});
+  climb.Scale({-7.0, 38.55, 0.2}, -7.0, 39.0);
+  run.Say("the arrows on the armoury's roof");
+  run.Walk({{-7.0, 45.0}, {-5.9, 45.0, 0.2}});
+  run.Say("the King's guards across the lane", "roof-guards.png");
+  for (const char* guard : {"KingsGuard_LaneSouth", "KingsGuard_LaneNorth", "KingsGuard_TalkerA", "KingsGuard_TalkerB"})
+    fight.ShootDown(fight.GuardNamed(guard));
+  fight.Arm(Weapon::None);
+  run.Say("down into the lane");
+  run.Walk({{-2.0, 45.0}});
+  run.Walk({{-1.0, 52.0}, {0.0, 56.0}});
+  fight.CutDown(fight.GuardNamed("Guard_Treasury"));
+  fight.Arm(Weapon::None);
+  run.Say("the treasure chest");
+  run.EnterRing(0.0, 65.4);
+}
+
 // The moated keep: four rings to the treasure chest, each shown by the one
 // before. The bailey's patrol by the stars and its talkers by the sword, out
 // along the jetty to the first ring, across the moat to the landing steps
@@ -234,6 +270,9 @@ void PlayLevel(QaRun& run, int level) {
       return;
     case 6:
       Level6(run);
+      return;
+    case 7:
+      Level7(run);
       return;
     case 8:
       Level8(run);
