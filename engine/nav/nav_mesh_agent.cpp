@@ -45,6 +45,7 @@ struct NavMeshAgent::State {
   bool stopped = false;
   uint64_t generation = 0;  // mesh the corridor was planned on
   Vec3 destination{0.0f};
+  Vec3 planned{0.0f};  // the destination the corridor was planned for
   Vec3 synced{0.0f};  // the object's position when the corridor last matched it
   float remaining = kInfinity;
   float currentSpeed = 0.0f;
@@ -94,7 +95,10 @@ bool NavMeshAgent::SetDestination(const Vec3& target) {
 
 bool NavMeshAgent::Slide(NavMesh& mesh, const Vec3& previous) {
   State& s = *s_;
-  if (!s.hasPath || s.partial || s.framesSincePlan >= kSlideFrames || Generation() != s.generation) return false;
+  if (!s.hasPath || s.framesSincePlan >= kSlideFrames || Generation() != s.generation) return false;
+  // A target out of reach that barely moved keeps its path for a while: the nearest
+  // reachable point moves as little, and a full plan toward it every frame is costly.
+  if (s.partial) return glm::length(s.destination - s.planned) <= kSlideRange;
   if (glm::length(s.destination - previous) > kSlideRange) return false;
   const Vec3 moved = transform()->position() - s.synced;
   if (glm::dot(moved, moved) > kMovedEpsilon * kMovedEpsilon) return false;
@@ -171,6 +175,7 @@ bool NavMeshAgent::Plan(NavMesh& mesh) {
   s.generation = Generation();
   s.framesSincePlan = 0;
   s.measured = false;
+  s.planned = s.destination;
   const Vec3 from = transform()->position();
   s.synced = from;
   uint32_t startRef, endRef;
