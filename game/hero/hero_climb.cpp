@@ -11,6 +11,7 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/physics/capsule_collider.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/hero/hero_ctrl.h"
@@ -41,6 +42,11 @@ constexpr float kPullUpRise = 8.0f;     // x climbSpeed, up to 40 % of the pull-
 constexpr float kPullUpForward = 2.5f;  // x climbSpeed, from 40 % to 60 %
 constexpr float kPullUpRiseEnd = 0.4f;
 constexpr float kPullUpForwardEnd = 0.6f;
+// Past 60 % the forward move goes on until his heels are over the top (a thin
+// rim left him balancing on it, and he fell back off), at most to here.
+constexpr float kPullUpForwardCap = 0.9f;
+constexpr float kHeelMargin = 0.15f;  // m behind his capsule that must be over the top too
+constexpr float kHeelReach = 0.6f;   // m under his feet the top may be
 constexpr float kMatchNear = 0.1f;
 constexpr int kMoveVariants = 3;
 
@@ -136,6 +142,7 @@ void HeroCtrl::CheckClimb() {
     if (Rigidbody* rb = body.Get()) rb->SetKinematic(true);
   isClimb = true;
   climbState = next;
+  pullUpAsked = false;
   climbUp = upward;
   climbLong = hit.distance > kLongReach;
 }
@@ -150,6 +157,7 @@ void HeroCtrl::_Climb() {
       break;
     case ClimbState::Top:
       isTop = false;
+      pullUpAsked = false;
       PullUp();
       reset = false;
       break;
@@ -218,9 +226,11 @@ void HeroCtrl::EdgeClimb() {
   MatchP(std::fabs(local.y), heightOffsetToEdge, math::kUp, -math::kUp);
   if (isOverhang) SetBool("Overhang", true);
 
+  // A press while the hang sways (near an end of the edge) waits for the sway to settle.
+  if (isTop && in.doClimb) pullUpAsked = true;
   if (!st.IsTag("Oh") && !anim->IsInTransition(0)) {
     if (h != 0.0f) ShimmyAlongEdge();
-    if (isTop && in.doClimb) {
+    if (pullUpAsked && isTop && climbState == ClimbState::Edge) {
       SetBool("Top", true);
       climbState = ClimbState::Top;
     }
@@ -251,6 +261,7 @@ void HeroCtrl::ShimmyAlongEdge() {
     curT = hit.collider->transform();
     SetBool(right ? "CornerR" : "CornerL", true);
     climbState = ClimbState::Corner;
+    pullUpAsked = false;
     cornerReach = right ? cornerSideOffset : -cornerSideOffset;
   }
   // The pace follows the hang-move cycle: the leading hand's half is the quick one.
@@ -321,21 +332,33 @@ void HeroCtrl::PullUp() {
   }
   Transform* t = transform();
   const float dt = Time::fixedDeltaTime;
+  const bool forward =
+      time > kPullUpRiseEnd && (time <= kPullUpForwardEnd || (time <= kPullUpForwardCap && !HeelsOverTop()));
   if (time <= kPullUpRiseEnd) {
     t->Translate(math::kUp * climbSpeed * kPullUpRise * dt, Space::Self);
-  } else if (time <= kPullUpForwardEnd) {
+  } else if (forward) {
     t->Translate(math::kForward * climbSpeed * kPullUpForward * dt, Space::Self);
   }
   Rigidbody* rb = body.Get();
   if (!rb) return;
-  if (time > kPullUpForwardEnd && rb->isKinematic()) rb->SetKinematic(false);
+  if (time > kPullUpForwardEnd && !forward && rb->isKinematic()) rb->SetKinematic(false);
   if (time > kPullUpRiseEnd && !rb->isKinematic()) rb->SetVelocity(Vec3(0.0f, rb->velocity().y, 0.0f));
+}
+
+bool HeroCtrl::HeelsOverTop() {
+  Transform* t = transform();
+  const float raise = capsule ? capsule->center.y : 0.0f;
+  const float back = (capsule ? capsule->radius : 0.0f) + kHeelMargin;
+  RaycastHit hit;
+  return Physics::Raycast(t->position() + t->up() * raise - t->forward() * back, -t->up(), hit, raise + kHeelReach,
+                          groundLayers);
 }
 
 void HeroCtrl::ExitClimb() {
   if (!animCtrl.climb) return;
   if (Rigidbody* rb = body.Get()) rb->SetKinematic(false);
   isTop = false;
+  pullUpAsked = false;
   isOverhang = false;
   if (Transform* held = curT.Get()) transform()->SetRotation(math::Euler(0.0f, held->eulerAngles().y, 0.0f));
   climbState = ClimbState::None;

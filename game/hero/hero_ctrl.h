@@ -367,10 +367,12 @@ class HeroCtrl : public Behaviour {
   Vec3 nextPoint{0.0f};      // grip point on curT
   bool reset = false;        // ExitClimb ran since the last climbing handler
   bool isTop = false;        // curT can be climbed over
+  bool pullUpAsked = false;  // the climb key was pressed on a top edge mid-sway
   bool isOverhang = false;   // curT has no wall under it
   float cornerReach = 0.4f;  // sideways offset of the grip after a corner
   bool climbUp = false, climbLong = false, isClimb = false;
   void ShimmyAlongEdge();
+  bool HeelsOverTop();
   void FaceClimb(const Quat& q);
 };
 

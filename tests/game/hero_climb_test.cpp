@@ -216,39 +216,64 @@ TEST(HeroClimb, CornersAtAWallsEndTakeHimOntoTheNextEdge) {
 }
 
 TEST(HeroClimb, PullsUpOverATopLedgeAndStandsOnIt) {
-  ClimbRig c;
-  GameObject* block = c.rig.world.Create("Block");
-  block->transform()->SetPosition({0, 1.5f, 1.3f});
-  block->AddComponent<BoxCollider>()->size = Vec3(4, 3, 2);
-  GameObject* top = c.Edge("climbObjectTop", {0, 3.0f, 0.3f}, 3.0f);
-  c.HangFrom(top);
-  EXPECT_TRUE(c.rig.hero->climbIsTop());
-  // Stick up on a top ledge: the upward search is refused; over it is the pull-up.
-  c.Climb(0, 1);
-  c.rig.SetStick(0, 0);
-  EXPECT_EQ(c.rig.hero->climbState, ClimbState::Top);
-  EXPECT_TRUE(c.Param("Top"));
-  for (int i = 0; i < 200 && c.rig.hero->GetBaseState() == BaseState::Climb; ++i) c.rig.Frame();
-  EXPECT_EQ(c.rig.hero->GetBaseState(), BaseState::Base);
-  c.rig.Seconds(1.0);
-  const Vec3 p = c.rig.hero->transform()->position();
-  EXPECT_NEAR(p.y, 3.0f, 0.05f);  // standing on the top
-  EXPECT_GT(p.z, 0.3f);           // past the edge
-  EXPECT_FALSE(c.rig.body->isKinematic());
-  EXPECT_TRUE(c.rig.hero->Grounded());
+  // In the middle of the ledge, and just as a shimmy brings on the end-of-edge
+  // sway (the press comes mid-transition and must not be lost).
+  for (const bool atTheEnd : {false, true}) {
+    SCOPED_TRACE(atTheEnd ? "pressed as the end pose blends in" : "pressed mid-ledge");
+    ClimbRig c;
+    GameObject* block = c.rig.world.Create("Block");
+    block->transform()->SetPosition({0, 1.5f, 1.3f});
+    block->AddComponent<BoxCollider>()->size = Vec3(4, 3, 2);
+    GameObject* top = c.Edge("climbObjectTop", {0, 3.0f, 0.3f}, 3.0f);
+    c.HangFrom(top);
+    EXPECT_TRUE(c.rig.hero->climbIsTop());
+    if (atTheEnd) {
+      c.rig.SetStick(1, 0);
+      for (int i = 0; i < 600 && !c.Param("HangR"); ++i) c.rig.Frame();
+      c.rig.SetStick(0, 0);
+      c.rig.Frame();
+      ASSERT_TRUE(c.rig.anim->IsInTransition(0));
+    }
+    // Stick up on a top ledge: the upward search is refused; over it is the pull-up.
+    c.Climb(0, 1);
+    c.rig.SetStick(0, 0);
+    for (int i = 0; i < 30 && c.rig.hero->climbState != ClimbState::Top; ++i) c.rig.Frame();
+    EXPECT_EQ(c.rig.hero->climbState, ClimbState::Top);
+    EXPECT_TRUE(c.Param("Top"));
+    for (int i = 0; i < 200 && c.rig.hero->GetBaseState() == BaseState::Climb; ++i) c.rig.Frame();
+    EXPECT_EQ(c.rig.hero->GetBaseState(), BaseState::Base);
+    c.rig.Seconds(1.0);
+    const Vec3 p = c.rig.hero->transform()->position();
+    EXPECT_NEAR(p.y, 3.0f, 0.05f);  // standing on the top
+    EXPECT_GT(p.z, 0.3f + 0.3f);    // his whole body past the rim, not balancing on it
+    EXPECT_FALSE(c.Param("Balancing"));
+    EXPECT_FALSE(c.rig.body->isKinematic());
+    EXPECT_TRUE(c.rig.hero->Grounded());
+  }
 }
 
 TEST(HeroClimb, PullUpRisesThenStepsForwardByItsClipTime) {
+  // Past 60 % he steps on only while his heels are still over the drop.
   struct Case {
     float time;
+    bool topBehind;
     Vec3 move;  // in one step, in his own axes
     bool dynamic;
-  } cases[] = {
-      {0.3f, {0, 0.7f * 8 * kDt, 0}, false}, {0.5f, {0, 0, 0.7f * 2.5f * kDt}, false}, {0.7f, {0, 0, 0}, true}};
+  } cases[] = {{0.3f, true, {0, 0.7f * 8 * kDt, 0}, false},
+               {0.5f, true, {0, 0, 0.7f * 2.5f * kDt}, false},
+               {0.7f, true, {0, 0, 0}, true},
+               {0.7f, false, {0, 0, 0.7f * 2.5f * kDt}, false},
+               {0.95f, false, {0, 0, 0}, true}};
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.time);
+    SCOPED_TRACE(testing::Message() << k.time << (k.topBehind ? " over the top" : " over the drop"));
     ClimbRig c;
     c.HangFrom(c.Edge("climbObjectTop", {0, 3.0f, 0.3f}, 3.0f));
+    if (k.topBehind) {
+      // Something to stand on under his heels, as if the step had carried him on to the top.
+      GameObject* slab = c.rig.world.Create("Slab");
+      slab->transform()->SetPosition({0, 1.0f, -0.7f});
+      slab->AddComponent<BoxCollider>()->size = Vec3(4, 0.1f, 0.8f);
+    }
     c.rig.hero->climbState = ClimbState::Top;
     c.rig.anim->Play("PullUp", 0, k.time);
     const Vec3 before = c.rig.hero->transform()->position();
