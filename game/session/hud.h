@@ -144,6 +144,7 @@ class HUD : public Behaviour {
   // The hero: the controller on the object named "Ninja" (tagged "Player").
   bool FindHero();
   void SetHeroKinematic(bool kinematic);
+  bool HeroKinematic() const;
   void SwitchHeroBehaviourOff();
   // Asks the ad scheduler for its next interstitial; no-op until ads exist.
   void RequestInterstitial();
@@ -165,6 +166,7 @@ class HUD : public Behaviour {
   bool isLevelCompleted = false;
   bool isMapCamVisible = true;
   bool isWarnningDisplayed = false;
+  bool kinematicBeforePause = false;  // a climbing hero's body stays kinematic through a pause
 };
 
 }  // namespace kage

@@ -133,6 +133,7 @@ void HUD::PauseLevel() {
   SetControlsVisible(false);
   G::currentGameState = GameState::LevelPaused;
   currentMeue = GP_Menus::LevelPaused;
+  kinematicBeforePause = HeroKinematic();
   SetHeroKinematic(true);
   if (GameObject* c = PanelContainer()) c->SetActive(true);
   SetPanelActive(Menu(GP_Menus::LevelPaused), true);
@@ -147,7 +148,9 @@ void HUD::ResumeLevel() {
   G::currentGameState = GameState::GamePlay;
   currentMeue = GP_Menus::GamePlayHUD;
   SetControlsVisible(true);
-  SetHeroKinematic(false);
+  // Back as it was before the pause: a hanging or swimming hero is moved by hand, not by physics.
+  SetHeroKinematic(kinematicBeforePause);
+  kinematicBeforePause = false;
 }
 
 void HUD::HideAllDialogs() {
@@ -294,6 +297,12 @@ bool HUD::FindHero() {
 
 void HUD::SwitchHeroBehaviourOff() {
   if (HeroCtrl* h = playerController()) h->SetEnabled(false);
+}
+
+bool HUD::HeroKinematic() const {
+  GameObject* h = hero();
+  Rigidbody* body = h ? h->GetComponent<Rigidbody>() : nullptr;
+  return body && body->isKinematic();
 }
 
 void HUD::SetHeroKinematic(bool kinematic) {

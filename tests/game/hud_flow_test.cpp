@@ -140,6 +140,24 @@ TEST_F(HudFlowTest, BackKeyActsOncePerPress) {
   }
 }
 
+TEST_F(HudFlowTest, ResumeGivesTheBodyBackAsThePauseFoundIt) {
+  // Hanging from a ledge the hero's body is kinematic; a pause must not drop him.
+  for (const bool kinematic : {false, true}) {
+    SCOPED_TRACE(kinematic ? "kinematic (climbing)" : "dynamic (on foot)");
+    Level level;
+    level.heroBody->SetKinematic(kinematic);
+    level.hud->PauseLevel();
+    EXPECT_TRUE(level.heroBody->isKinematic());
+    level.hud->ResumeLevel();
+    EXPECT_EQ(level.heroBody->isKinematic(), kinematic);
+    // The objective that a ring brings back ends in play on foot whatever came before.
+    level.heroBody->SetKinematic(true);
+    level.hud->LevelObjective();
+    level.hud->HideLevelObjective();
+    EXPECT_FALSE(level.heroBody->isKinematic());
+  }
+}
+
 TEST_F(HudFlowTest, EndingSlowsTheGameThenShowsItsPanelOneGameSecondLater) {
   struct Case {
     GameState state;
