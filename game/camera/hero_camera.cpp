@@ -169,7 +169,10 @@ void HeroCamera::ChangeGameControls(int pCamState) {
 void HeroCamera::IdleOrbit() {
   HeroCtrl* hc = hCtrl.Get();
   if (!hc) return;
-  if (hc->h == 0.0f && hc->v == 0.0f) {
+  // A drawn bow or gun shoots where the player looks: the view keeps turning him at rest.
+  const bool aiming = hc->baseState == BaseState::Combat && hc->weaponState != WeaponState::None &&
+                      hc->weaponState != WeaponState::Sword;
+  if (hc->h == 0.0f && hc->v == 0.0f && !aiming) {
     hc->canRotate = false;
     camState = CameraState::Orbit;
     return;

@@ -166,6 +166,36 @@ TEST_F(HeroCameraTest, IdleOrbitTakesOverWhileTheStickRests) {
   EXPECT_EQ(heroCam->camState, CameraState::FirstPerson);
 }
 
+TEST_F(HeroCameraTest, ADrawnBowTurnsWithTheViewWithTheStickAtRest) {
+  // With the sword or unarmed the view orbits a hero at rest; with the bow he
+  // turns to it, or his arrows fly where he happens to face.
+  struct Case {
+    BaseState state;
+    WeaponState weapon;
+    bool follows;
+  } cases[] = {{BaseState::Base, WeaponState::None, false},
+               {BaseState::Combat, WeaponState::Sword, false},
+               {BaseState::Combat, WeaponState::Bow, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(static_cast<int>(k.weapon));
+    ninja->transform()->SetRotation(math::Euler(0.0f, 0.0f, 0.0f));
+    ctrl->baseState = k.state;
+    ctrl->weaponState = k.weapon;
+    Step();
+    for (int f = 0; f < 10; ++f) {
+      Look(30.0f, 0.0f);
+      Step();
+    }
+    EXPECT_EQ(heroCam->camState, k.follows ? CameraState::ThirdPerson : CameraState::Orbit);
+    if (k.follows) {
+      EXPECT_NEAR(Yaw(ninja->transform()), Yaw(camT()), kEps);
+    } else {
+      EXPECT_NEAR(Yaw(ninja->transform()), 0.0f, kEps);
+      EXPECT_GT(std::fabs(Yaw(camT()) - Yaw(ninja->transform())), 1.0f);
+    }
+  }
+}
+
 TEST_F(HeroCameraTest, BlockedViewJumpsInAtOnceAndEasesBackOut) {
   struct Case {
     CameraState mode;
