@@ -9,7 +9,7 @@ roof edge to pull up over, and from its east edge every guard on the hall's
 roof is far beyond his sight. The outer court holds a patrol and two talkers
 at the gate; a swordsman walks the lane; a shielded guard keeps the treasury.
 The hall itself is not climbable: the hero sees the roof guards, they never
-reach him. Arrows lie on the armoury's roof, where a quiver runs dry."""
+reach him. Two quivers lie on the armoury's roof, where a quiver runs dry."""
 from greybox import DARK_STONE, DARK_WOOD, GRAVEL, PATH, PLASTER, ROOF, STONE, barrels, box, building, crates, \
     floor, ground, guard, hedge, lantern, pickup, ring, tree, waypoints
 from story_props import GOLD, chest, enclosure, gate_wall
@@ -175,6 +175,8 @@ def level7():
         pickup("surrikens", "Surrikens_Start", 1.8, 3),
         pickup("arrows", "Arrows_Start", -1.8, 3),
         pickup("arrows", "Arrows_Roof", ax + 2, az + 1, y=roof),
+        # A second quiver at the roof's north end, for the player whose first ten went wide.
+        pickup("arrows", "Arrows_RoofNorth", ax + 2, az + 4, y=roof),
     ]}
     # The ring just inside the treasury, before the chest.
     return {"name": name, "children": geo + [wps, guards, pickups, ring(0, 65.4, y=0.2)]}
