@@ -19,7 +19,7 @@ either side."""
 from greybox import DARK_STONE, DARK_WOOD, GRASS, GRAVEL, PATH, PLASTER, ROOF, STONE, WOOD, barrels, bench, box, \
     building, castle_wall, crates, floor, guard, hedge, lantern, pickup, template, tree, waypoints
 from story_props import GOLD, chest, terrace
-from training_pool import slab, water_volume
+from training_pool import slab, under_slab, water_volume
 
 NAME = "Level8"
 X0, X1 = -22.0, 22.0          # the enclosure's west and east walls
@@ -65,7 +65,9 @@ def steps(name, x0, x1, z_water, z_bank):
         treads.append(box("Tread%d" % i, ((x0 + x1) / 2, round(y + 0.01, 3), round(z, 3)),
                           (x1 - x0, 0.04, 0.12), DARK_STONE, collider=False, shadows=False))
     ramp = slab("Ramp", z_water, MOAT_FLOOR, z_bank, COPING, STONE, x0=x0, x1=x1)
-    return {"name": name, "children": [ramp] + treads}
+    # Filled beneath: a swimmer along the floor found his way in under the ramp.
+    under = under_slab("Under", z_water, MOAT_FLOOR, z_bank, COPING, MOAT_FLOOR, STONE, x0=x0, x1=x1)
+    return {"name": name, "children": [ramp] + under + treads}
 
 
 def moat():

@@ -37,6 +37,22 @@ def slab(name, z_low, y_low, z_high, y_high, color, thick=0.4, x0=X0, x1=X1):
                rotation=(round(pitch, 2), 0, 0))
 
 
+def under_slab(name, z_low, y_low, z_high, y_high, floor_y, color, thick=0.4, x0=X0, x1=X1, n=6):
+    """Solid steps under a sloping slab down to floor_y, so nobody walks or swims
+    in under it; each leaves a pocket too low for the hero."""
+    parts = []
+    for i in range(1, n):
+        f = i / n
+        top = y_low + (y_high - y_low) * f - thick
+        if top <= floor_y:
+            continue
+        z = z_low + (z_high - z_low) * f
+        z0, z1 = min(z, z_high), max(z, z_high)
+        parts.append(box("%s%d" % (name, i), [round(v, 3) for v in ((x0 + x1) / 2, (floor_y + top) / 2, (z0 + z1) / 2)],
+                         [round(v, 3) for v in (x1 - x0, top - floor_y, z1 - z0)], color))
+    return parts
+
+
 def block(name, z0, z1, y0, y1, color, x0=X0, x1=X1):
     return box(name, ((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2), (x1 - x0, y1 - y0, z1 - z0), color)
 
@@ -72,6 +88,7 @@ def pool():
         block("DeepFloor", DEEP_Z[0], DEEP_Z[1], 0, 0.02, TILE),
         slab("Bank", BANK_Z[1], SHELF, BANK_Z[0], RIM, MOSS),
         slab("Steps", RAMP_Z[0], 0.0, RAMP_Z[1], RIM, STONE),
+        *under_slab("UnderSteps", RAMP_Z[0], 0.0, RAMP_Z[1], RIM, 0.0, STONE),
         water(),
     ]
     return {"name": "Pool", "children": parts}
