@@ -48,6 +48,12 @@ using namespace kage;
 
 namespace {
 
+// A click or touch for the UI (and for a playing video, which a tap cancels).
+void ToUi(const PointerEvent& p) {
+  if (UiSystem* ui = UiSystem::Current()) ui->QueuePointer(p);
+  if (VideoPlayback* video = VideoPlayback::Current()) video->QueuePointer(p);
+}
+
 // The assets folder: --asset-dir, $KAGE_ASSETS, or found from the executable
 // (build tree or installed layout), or ./assets.
 fs::path FindAssetRoot(const std::string& given) {
@@ -371,12 +377,21 @@ int main(int argc, char** argv) {
   if (!opened) return 1;
 
   std::string drift;
-  if (replayer) rt.beforeFrame = [&] { replayer->BeforeFrame(rt.input()); };
+  if (replayer)
+    rt.beforeFrame = [&] {
+      replayer->BeforeFrame(rt.input());
+      // Clicks and touches reach the UI beside the input system, so the replay hands them over itself.
+      if (window && replayer->hover()) window->SetReplayedMousePoint(*replayer->hover());
+      for (const PointerEvent& p : replayer->pointers()) ToUi(p);
+    };
   // Until a renderer is built in, every rendered frame is the sky.
   const bool clearFrames = window && !HasModule("render");
   rt.afterFrame = [&] {
     if (clearFrames) window->Clear(kSky);
-    if (recorder) recorder->AfterFrame(rt.input(), rt.world());
+    if (recorder) {
+      recorder->NoteHover(window ? window->MousePoint() : std::nullopt);
+      recorder->AfterFrame(rt.input(), rt.world());
+    }
     if (replayer && drift.empty() && !replayer->AfterFrame(rt.world(), drift)) rt.RequestQuit();
   };
 
@@ -409,9 +424,9 @@ int main(int argc, char** argv) {
     std::optional<SdlInput> sdl;
     if (windowed) {
       sdl.emplace([&](const InputEvent& e) { rt.input().Queue(e); });
-      sdl->onPointer = [](const PointerEvent& p) {
-        if (UiSystem* ui = UiSystem::Current()) ui->QueuePointer(p);
-        if (VideoPlayback* video = VideoPlayback::Current()) video->QueuePointer(p);  // a tap cancels a video
+      sdl->onPointer = [&](const PointerEvent& p) {
+        if (recorder) recorder->NotePointer(p);
+        ToUi(p);
       };
       sdl->SetInputEnabled(!replayer);
     }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "engine/automation/world_hash.h"
@@ -47,6 +49,57 @@ bool EventFromJson(const json& j, InputEvent& e, std::string& error) {
   return true;
 }
 
+constexpr std::pair<PointerEvent::Kind, const char*> kPointerKinds[] = {
+    {PointerEvent::Kind::Down, "PointerDown"}, {PointerEvent::Kind::Move, "PointerMove"}, {PointerEvent::Kind::Up, "PointerUp"}};
+constexpr const char* kHover = "Hover";
+constexpr const char* kNoPoint = "none";
+
+json PointerToJson(const PointerEvent& e) {
+  const char* kind = "PointerDown";
+  for (const auto& [k, name] : kPointerKinds)
+    if (k == e.kind) kind = name;
+  return {{"kind", kind}, {"source", e.id}, {"x", e.x}, {"y", e.y}};
+}
+
+json HoverToJson(const std::optional<Vec2>& point) {
+  if (!point) return {{"kind", kHover}, {"name", kNoPoint}};
+  return {{"kind", kHover}, {"x", point->x}, {"y", point->y}};
+}
+
+// What the UI took from the pointer, beside the input events.
+struct UiEntry {
+  enum class Kind { None, Pointer, Hover } kind = Kind::None;
+  PointerEvent pointer;
+  std::optional<Vec2> hover;
+};
+
+// Kind::None for an input event; false with error for a malformed pointer or hover entry.
+bool UiEntryFromJson(const json& j, UiEntry& out, std::string& error) {
+  out = {};
+  if (!j.is_object() || !j.contains("kind") || !j["kind"].is_string()) return true;
+  const std::string kind = j["kind"].get<std::string>();
+  float x = 0.0f, y = 0.0f;
+  for (auto [key, field] : {std::pair{"x", &x}, std::pair{"y", &y}}) {
+    if (!j.contains(key)) continue;
+    const json& v = j[key];
+    if (!v.is_number() || !(std::fabs(v.get<double>()) <= std::numeric_limits<float>::max()))
+      return error = "event " + std::string(key) + " must be a finite number", false;
+    *field = v.get<float>();
+  }
+  if (kind == kHover) {
+    out.kind = UiEntry::Kind::Hover;
+    if (j.value("name", "") != kNoPoint) out.hover = Vec2(x, y);
+    return true;
+  }
+  for (const auto& [k, name] : kPointerKinds) {
+    if (kind != name) continue;
+    if (j.contains("source") && !j["source"].is_number_integer()) return error = "event source must be an integer", false;
+    out.kind = UiEntry::Kind::Pointer;
+    out.pointer = PointerEvent{k, j.value("source", 0), x, y};
+  }
+  return true;
+}
+
 bool ParseHex(const std::string& text, uint64_t& out) {
   if (text.empty() || text.size() > 16) return false;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, 16);
@@ -73,12 +126,26 @@ void InputRecorder::WriteLine(const std::string& line) {
   out_.flush();
 }
 
+void InputRecorder::NotePointer(const PointerEvent& e) {
+  if (out_.is_open()) pointers_.push_back(e);
+}
+
+void InputRecorder::NoteHover(std::optional<Vec2> point) {
+  if (!out_.is_open() || (hover_ && *hover_ == point)) return;
+  hover_ = point;
+  hoverChanged_ = true;
+}
+
 void InputRecorder::AfterFrame(const InputSystem& input, World& world) {
   if (!out_.is_open()) return;
   const int64_t frame = Time::frameCount;
-  if (!input.AppliedEvents().empty()) {
+  if (!input.AppliedEvents().empty() || !pointers_.empty() || hoverChanged_) {
     json events = json::array();
     for (const auto& e : input.AppliedEvents()) events.push_back(EventToJson(e));
+    if (hoverChanged_) events.push_back(HoverToJson(*hover_));
+    for (const auto& p : pointers_) events.push_back(PointerToJson(p));
+    pointers_.clear();
+    hoverChanged_ = false;
     WriteLine(json{{"frame", frame}, {"events", std::move(events)}}.dump());
   }
   if (frame % kHashInterval == 0) WriteLine(json{{"frame", frame}, {"hash", HashToHex(HashWorld(world))}}.dump());
@@ -94,6 +161,8 @@ bool InputReplayer::Open(const std::string& path, std::string& error) {
   std::ifstream in(path);
   if (!in) return error = "cannot read recording " + path, false;
   events_.clear();
+  pointers_.clear();
+  hovers_.clear();
   hashes_.clear();
   lastFrame_ = 0;
   std::string line;
@@ -130,10 +199,18 @@ bool InputReplayer::Open(const std::string& path, std::string& error) {
       if (!j["events"].is_array()) return fail("events must be a list");
       auto& list = events_[frame];
       for (const auto& e : j["events"]) {
-        InputEvent ev;
         std::string why;
-        if (!EventFromJson(e, ev, why)) return fail(why);
-        list.push_back(std::move(ev));
+        UiEntry ui;
+        if (!UiEntryFromJson(e, ui, why)) return fail(why);
+        if (ui.kind == UiEntry::Kind::Pointer) {
+          pointers_[frame].push_back(ui.pointer);
+        } else if (ui.kind == UiEntry::Kind::Hover) {
+          hovers_[frame] = ui.hover;
+        } else {
+          InputEvent ev;
+          if (!EventFromJson(e, ev, why)) return fail(why);
+          list.push_back(std::move(ev));
+        }
       }
     }
     if (j.contains("hash")) {
@@ -150,7 +227,12 @@ bool InputReplayer::Open(const std::string& path, std::string& error) {
 }
 
 void InputReplayer::BeforeFrame(InputSystem& input) {
-  auto it = events_.find(Time::frameCount + 1);
+  const int64_t frame = Time::frameCount + 1;
+  nextPointers_.clear();
+  nextHover_.reset();
+  if (auto p = pointers_.find(frame); p != pointers_.end()) nextPointers_ = p->second;
+  if (auto h = hovers_.find(frame); h != hovers_.end()) nextHover_ = h->second;
+  auto it = events_.find(frame);
   if (it == events_.end()) return;
   for (const auto& e : it->second) input.Queue(e);
 }

@@ -212,6 +212,7 @@ void Window::SetFocused(bool on) {
 }
 
 std::optional<Vec2> Window::MousePoint() const {
+  if (replayedPoint_) return *replayedPoint_;
   if (!mouseOver_ || SDL_GetRelativeMouseMode()) return std::nullopt;
   return mouse_;
 }

@@ -60,6 +60,8 @@ class Window {
   // Where the mouse rests, in drawable pixels; none while it is off the
   // window, captured, or a touch came after it (touches do not hover).
   std::optional<Vec2> MousePoint() const;
+  // A replay gives the point it recorded instead; from then on the real mouse is not read.
+  void SetReplayedMousePoint(std::optional<Vec2> point) { replayedPoint_ = point; }
 
   // Framebuffer 0's back buffer as top-down RGBA rows. Call before Swap:
   // after a swap the back buffer's contents are undefined.
@@ -93,6 +95,7 @@ class Window {
   void* context_ = nullptr;
   int width_ = 0, height_ = 0;
   int pointWidth_ = 0, pointHeight_ = 0;
+  std::optional<std::optional<Vec2>> replayedPoint_;
   bool fullscreen_ = false;
   bool focused_ = true;
   bool minimized_ = false;

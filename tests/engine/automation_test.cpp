@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -619,11 +621,24 @@ TEST_F(AutomationTest, ReplayReproducesTheRecordedRun) {
   const std::string file = (dir_ / "run.kagerec").string();
   constexpr int kFrames = 130;
   Recorded original;
+  std::map<int64_t, std::vector<PointerEvent>> pointersNoted;
+  std::map<int64_t, std::optional<Vec2>> hoverSeen;
   {
     InputRecorder recorder;
     std::string error;
     ASSERT_TRUE(recorder.Open(file, 1, "Probe", error)) << error;
     runtime_->afterFrame = [&] {
+      // Clicks, touches and the resting mouse reach the UI beside the input system.
+      const int64_t f = Time::frameCount;
+      if (f % 23 == 3) {
+        const PointerEvent down{PointerEvent::Kind::Down, static_cast<int>(f % 2), 10.5f + f, 0.0f};
+        recorder.NotePointer(down);
+        recorder.NotePointer({PointerEvent::Kind::Up, down.id, down.x, 7.0f});
+        pointersNoted[f] = {down, {PointerEvent::Kind::Up, down.id, down.x, 7.0f}};
+      }
+      const std::optional<Vec2> hover = f % 40 < 20 ? std::optional<Vec2>(Vec2(f / 40 * 3.0f, 2.0f)) : std::nullopt;
+      recorder.NoteHover(hover);
+      hoverSeen[f] = hover;
       recorder.AfterFrame(runtime_->input(), runtime_->world());
       original.applied.push_back(runtime_->input().AppliedEvents());
     };
@@ -641,7 +656,20 @@ TEST_F(AutomationTest, ReplayReproducesTheRecordedRun) {
   EXPECT_EQ(replayer.lastFrame(), kFrames);
   bool drifted = false;
   std::vector<std::vector<InputEvent>> applied;
-  runtime_->beforeFrame = [&] { replayer.BeforeFrame(runtime_->input()); };
+  std::optional<Vec2> hover;
+  runtime_->beforeFrame = [&] {
+    replayer.BeforeFrame(runtime_->input());
+    const int64_t f = Time::frameCount + 1;
+    if (replayer.hover()) hover = *replayer.hover();
+    EXPECT_EQ(hover, hoverSeen[f]) << "frame " << f;
+    const auto& noted = pointersNoted[f];
+    ASSERT_EQ(replayer.pointers().size(), noted.size()) << "frame " << f;
+    for (size_t k = 0; k < noted.size(); ++k) {
+      const PointerEvent& a = replayer.pointers()[k];
+      EXPECT_TRUE(a.kind == noted[k].kind && a.id == noted[k].id && a.x == noted[k].x && a.y == noted[k].y)
+          << "frame " << f << " pointer " << k;
+    }
+  };
   runtime_->afterFrame = [&] {
     drifted = drifted || !replayer.AfterFrame(runtime_->world(), error);
     applied.push_back(runtime_->input().AppliedEvents());

@@ -40,6 +40,12 @@ TEST(InputReplayerOpen, RefusesBadRecordingsWithTheLineAndTheReason) {
        ":2: event x must be a finite number"},
       {"event y a string", header + "\n{\"frame\":1,\"events\":[{\"kind\":\"Look\",\"y\":\"up\"}]}\n",
        ":2: event y must be a finite number"},
+      {"click x too big", header + "\n{\"frame\":1,\"events\":[{\"kind\":\"PointerDown\",\"x\":1e300}]}\n",
+       ":2: event x must be a finite number"},
+      {"touch id a string", header + "\n{\"frame\":1,\"events\":[{\"kind\":\"PointerUp\",\"source\":\"a\"}]}\n",
+       ":2: event source must be an integer"},
+      {"hover y a string", header + "\n{\"frame\":1,\"events\":[{\"kind\":\"Hover\",\"y\":\"up\"}]}\n",
+       ":2: event y must be a finite number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
