@@ -4,8 +4,10 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics.h"
 #include "game/hero/hero_ctrl.h"
 #include "game/hero/hero_models.h"
+#include "game/weapons/projectile.h"
 
 namespace kage {
 namespace {
@@ -19,6 +21,10 @@ constexpr float kNockArrow = 0.2f;     // from the fire press until the arrow sh
 constexpr float kLooseArrow = 0.8f;    // then until it flies
 constexpr float kThrowSpawn = 0.3f;    // from the throw until the shuriken leaves the hand
 constexpr float kThrowRecover = 0.3f;  // then until the next throw
+constexpr float kSpawnSlack = 0.05f;  // m short of a wall a blocked projectile starts
+// Bones, the hero, guards, their blows and projectiles never block a spawn: a guard
+// at point blank is to be hit.
+constexpr uint32_t kPassedBySpawnCheck = (1u << 8) | (1u << 10) | (1u << 11) | (1u << 12) | (1u << 13);
 constexpr float kStrikeTurnReach = 2.5f;  // a locked guard this near is at hand: he draws the blows
 
 }  // namespace
@@ -131,12 +137,26 @@ Routine HeroCtrl::showSurrikenThrow() {
   isSurrikenThrow = false;
 }
 
-// A projectile leaves from its spawn point, facing the way it does.
+// A projectile leaves from its spawn point, facing the way it does. The point
+// stands ahead of him, so with his nose to a wall it lies in or beyond the wall:
+// then the projectile starts on his side of it and strikes it at once, rather
+// than flying on behind it.
 void HeroCtrl::SpawnAt(const Ref<GameObject>& original, const Ref<GameObject>& at) {
   const GameObject* o = original.Get();
   const GameObject* point = at.Get();
   if (!o || !point) return;
-  Instantiate(*o, point->transform()->position(), point->transform()->rotation());
+  Vec3 spawn = point->transform()->position();
+  Vec3 from = transform()->position();
+  from.y = spawn.y;
+  const Vec3 reach = spawn - from;
+  const float length = glm::length(reach);
+  RaycastHit wall;
+  const bool blocked = length > kSpawnSlack &&
+                       Physics::Raycast(from, reach / length, wall, length, ~kPassedBySpawnCheck);
+  if (blocked) spawn = wall.point - reach / length * kSpawnSlack;
+  GameObject* copy = Instantiate(*o, spawn, point->transform()->rotation());
+  if (blocked && copy)
+    if (auto* flight = copy->GetComponent<DestoryWeapon>()) flight->releaseTime = 0.0f;
 }
 
 }  // namespace kage

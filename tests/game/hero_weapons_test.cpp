@@ -182,6 +182,36 @@ TEST(HeroWeapons, BowShotsUseOneArrowEach) {
   }
 }
 
+TEST(HeroWeapons, AnArrowStartsOnHisSideOfAWallHeFaces) {
+  // The spawn point is 0.5 m ahead of him: a wall nearer than that must not let
+  // the arrow start behind it; a guard there is still to be hit.
+  struct Case {
+    const char* what;
+    float wallZ;  // face of a 0.2 m board across his way; 0: none
+    float spawnZ;
+  } cases[] = {{"open ground", 0.0f, 0.5f}, {"a wall at 0.35 m", 0.35f, 0.30f}, {"a wall beyond the point", 0.8f, 0.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArmedHero t;
+    HeroCtrl* hero = t.Spawn(false, true);
+    if (c.wallZ > 0.0f) {
+      GameObject* wall = t.rig.world.Create("Wall");
+      wall->transform()->SetPosition({0, 1.5f, c.wallZ + 0.1f});
+      wall->AddComponent<BoxCollider>()->size = Vec3(3, 3, 0.2f);
+    }
+    t.Select();
+    ASSERT_EQ(hero->weaponState, WeaponState::Bow);
+    t.rig.Tap("Punch");
+    t.rig.Seconds(1.2);
+    const auto arrows = GameObject::FindGameObjectsWithTag("TestArrow");
+    ASSERT_EQ(arrows.size(), 2u);  // the template and the one shot
+    const GameObject* shot = arrows[0]->name == "ArrowTemplate" ? arrows[1] : arrows[0];
+    const Vec3 at = hero->transform()->InverseTransformPoint(shot->transform()->position());
+    EXPECT_NEAR(at.z, c.spawnZ, 0.02f);
+    EXPECT_NEAR(at.y, 1.5f, 0.02f);
+  }
+}
+
 TEST_F(HeroWeaponsTest, PickupDuringAReleaseAddsAtOnce) {
   HeroCtrl* hero = Spawn(false, true);
   Select();
