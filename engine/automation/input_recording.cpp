@@ -1,6 +1,8 @@
 #include "engine/automation/input_recording.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -25,6 +27,18 @@ json EventToJson(const InputEvent& e) {
   return j;
 }
 
+// An entry's x and y, where given: finite numbers that fit a float.
+bool ReadXY(const json& j, float& x, float& y, std::string& error) {
+  for (auto [key, field] : {std::pair{"x", &x}, std::pair{"y", &y}}) {
+    if (!j.contains(key)) continue;
+    const json& v = j[key];
+    if (!v.is_number() || !(std::fabs(v.get<double>()) <= std::numeric_limits<float>::max()))
+      return error = std::string("event ") + key + " must be a finite number", false;
+    *field = v.get<float>();
+  }
+  return true;
+}
+
 bool EventFromJson(const json& j, InputEvent& e, std::string& error) {
   if (!j.is_object() || !j.contains("kind") || !j["kind"].is_string()) return error = "event without a kind", false;
   auto kind = InputEvent::ParseKind(j["kind"].get<std::string>());
@@ -35,13 +49,7 @@ bool EventFromJson(const json& j, InputEvent& e, std::string& error) {
     if (!j["name"].is_string()) return error = "event name must be a string", false;
     e.name = j["name"].get<std::string>();
   }
-  for (auto [key, field] : {std::pair{"x", &e.x}, std::pair{"y", &e.y}}) {
-    if (!j.contains(key)) continue;
-    const json& v = j[key];
-    if (!v.is_number() || !(std::fabs(v.get<double>()) <= std::numeric_limits<float>::max()))
-      return error = std::string("event ") + key + " must be a finite number", false;
-    *field = v.get<float>();
-  }
+  if (!ReadXY(j, e.x, e.y, error)) return false;
   if (j.contains("source")) {
     if (!j["source"].is_number_integer()) return error = "event source must be an integer", false;
     e.source = j["source"].get<int>();
@@ -78,25 +86,20 @@ bool UiEntryFromJson(const json& j, UiEntry& out, std::string& error) {
   out = {};
   if (!j.is_object() || !j.contains("kind") || !j["kind"].is_string()) return true;
   const std::string kind = j["kind"].get<std::string>();
+  const auto* pointer = std::find_if(std::begin(kPointerKinds), std::end(kPointerKinds),
+                                     [&](const auto& k) { return kind == k.second; });
+  const bool hover = kind == kHover;
+  if (!hover && pointer == std::end(kPointerKinds)) return true;
   float x = 0.0f, y = 0.0f;
-  for (auto [key, field] : {std::pair{"x", &x}, std::pair{"y", &y}}) {
-    if (!j.contains(key)) continue;
-    const json& v = j[key];
-    if (!v.is_number() || !(std::fabs(v.get<double>()) <= std::numeric_limits<float>::max()))
-      return error = "event " + std::string(key) + " must be a finite number", false;
-    *field = v.get<float>();
-  }
-  if (kind == kHover) {
+  if (!ReadXY(j, x, y, error)) return false;
+  if (hover) {
     out.kind = UiEntry::Kind::Hover;
     if (j.value("name", "") != kNoPoint) out.hover = Vec2(x, y);
     return true;
   }
-  for (const auto& [k, name] : kPointerKinds) {
-    if (kind != name) continue;
-    if (j.contains("source") && !j["source"].is_number_integer()) return error = "event source must be an integer", false;
-    out.kind = UiEntry::Kind::Pointer;
-    out.pointer = PointerEvent{k, j.value("source", 0), x, y};
-  }
+  if (j.contains("source") && !j["source"].is_number_integer()) return error = "event source must be an integer", false;
+  out.kind = UiEntry::Kind::Pointer;
+  out.pointer = PointerEvent{pointer->first, j.value("source", 0), x, y};
   return true;
 }
 

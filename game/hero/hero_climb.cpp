@@ -157,7 +157,6 @@ void HeroCtrl::_Climb() {
       break;
     case ClimbState::Top:
       isTop = false;
-      pullUpAsked = false;
       PullUp();
       reset = false;
       break;
@@ -231,6 +230,7 @@ void HeroCtrl::EdgeClimb() {
   if (!st.IsTag("Oh") && !anim->IsInTransition(0)) {
     if (h != 0.0f) ShimmyAlongEdge();
     if (pullUpAsked && isTop && climbState == ClimbState::Edge) {
+      pullUpAsked = false;
       SetBool("Top", true);
       climbState = ClimbState::Top;
     }

@@ -11,7 +11,7 @@ take the swordsmen before they close in; arrow bundles wait where a quiver
 runs dry."""
 from greybox import DARK_WOOD, GRAVEL, PATH, box, bench, barrels, building, crates, floor, ground, guard, hedge, \
     lantern, pickup, ring, tree, waypoints
-from story_props import GOLD, enclosure, gate_wall
+from story_props import GOLD, enclosure, gate_wall, start_kit
 
 CAPTAIN_RANGE = 8
 ARMED_CADENCE = 4  # swordsmen strike every 4 to 6 s: time to answer one before the next
@@ -79,8 +79,7 @@ def level5():
               hitDelayTime=ARMED_CADENCE),
     ]}
     pickups = {"name": "Pickups", "children": [
-        pickup("surrikens", "Surrikens_Start", 1.8, 3),
-        pickup("arrows", "Arrows_Start", -1.8, 3),
+        *start_kit(),
         pickup("arrows", "Arrows_Hall", -1.8, 30),
         pickup("surrikens", "Surrikens_Hall", 1.8, 44),
         pickup("arrows", "Arrows_Library", 1.8, 56),

@@ -12,7 +12,7 @@ The hall itself is not climbable: the hero sees the roof guards, they never
 reach him. Two quivers lie on the armoury's roof, where a quiver runs dry."""
 from greybox import DARK_STONE, DARK_WOOD, GRAVEL, PATH, PLASTER, ROOF, STONE, barrels, box, building, crates, \
     floor, ground, guard, hedge, lantern, pickup, ring, tree, waypoints
-from story_props import GOLD, chest, enclosure, gate_wall
+from story_props import GOLD, chest, enclosure, gate_wall, start_kit
 from training_climb import LEDGE, edge
 
 ROYAL_RED = [0.58, 0.13, 0.11, 1]
@@ -172,8 +172,7 @@ def level7():
               hitDelayTime=ARMED_CADENCE),
     ]}
     pickups = {"name": "Pickups", "children": [
-        pickup("surrikens", "Surrikens_Start", 1.8, 3),
-        pickup("arrows", "Arrows_Start", -1.8, 3),
+        *start_kit(),
         pickup("arrows", "Arrows_Roof", ax + 2, az + 1, y=roof),
         # A second quiver at the roof's north end, for the player whose first ten went wide.
         pickup("arrows", "Arrows_RoofNorth", ax + 2, az + 4, y=roof),

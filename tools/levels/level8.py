@@ -18,7 +18,7 @@ floor 3 m down, the water 0.45 m below the banks; steps lead out of it on
 either side."""
 from greybox import DARK_STONE, DARK_WOOD, GRASS, GRAVEL, PATH, PLASTER, ROOF, STONE, WOOD, barrels, bench, box, \
     building, castle_wall, crates, floor, guard, hedge, lantern, pickup, template, tree, waypoints
-from story_props import GOLD, chest, terrace
+from story_props import GOLD, chest, start_kit, terrace
 from training_pool import slab, under_slab, water_volume
 
 NAME = "Level8"
@@ -206,8 +206,7 @@ def level8():
               hitDelayTime=ARMED_CADENCE),
     ]}
     pickups = {"name": "Pickups", "children": [
-        pickup("surrikens", "Surrikens_Start", 1.8, 3),
-        pickup("arrows", "Arrows_Start", -1.8, 3),
+        *start_kit(),
         pickup("arrows", "Arrows_Landing", 11.5, 36),
         pickup("surrikens", "Surrikens_Yard", -3, 50),
     ]}

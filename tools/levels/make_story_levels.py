@@ -12,7 +12,7 @@ from level5 import level5
 from level6 import level6
 from level7 import level7
 from level8 import level8
-from story_props import chest, enclosure, gate_wall, key_on_stand, pavilion, terrace
+from story_props import chest, enclosure, gate_wall, key_on_stand, pavilion, start_kit, terrace
 
 # --- Level 1: the captains' garden -----------------------------------------
 # Two captains keep watch on the treasure house's terrace, the chest's key
@@ -179,8 +179,7 @@ def level3():
               hitDelayTime=L3_ARMED_CADENCE),
     ]}
     pickups = {"name": "Pickups", "children": [
-        pickup("surrikens", "Surrikens_Start", 1.8, 3),
-        pickup("arrows", "Arrows_Start", -1.8, 3),
+        *start_kit(),
         pickup("surrikens", "Surrikens_Pond", -3, 44),
         pickup("arrows", "Arrows_CourtC", 10, 52),
     ]}

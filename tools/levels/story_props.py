@@ -2,7 +2,7 @@
 on its stand, a terrace with a ramp, an open study pavilion."""
 import math
 
-from greybox import DARK_STONE, DARK_WOOD, PLASTER, STONE, WOOD, box, castle_wall
+from greybox import DARK_STONE, DARK_WOOD, PLASTER, STONE, WOOD, box, castle_wall, pickup
 
 GOLD = [0.86, 0.7, 0.26, 1]
 
@@ -68,3 +68,8 @@ def pavilion(name, x, z):
         box("Scrolls", (0.3, 0.96, 1.5), (0.6, 0.1, 0.35), [0.95, 0.92, 0.8, 1], collider=False),
         box("Seal", (-0.4, 0.95, 1.45), (0.12, 0.08, 0.12), [0.7, 0.1, 0.1, 1], collider=False),
     ]}
+
+
+def start_kit():
+    """Shurikens and arrows either side of the road at the start of a level."""
+    return [pickup("surrikens", "Surrikens_Start", 1.8, 3), pickup("arrows", "Arrows_Start", -1.8, 3)]

@@ -1,12 +1,20 @@
 // What the bot does in each level between the objective panel and the goal.
 #include <fmt/format.h>
 
+#include <string>
+
 #include "tools/qa/qa_climb.h"
 #include "tools/qa/qa_fight.h"
 #include "tools/qa/qa_run.h"
 
 namespace kage::qa {
 namespace {
+
+// Shurikens and arrows lie either side of the road at a level's start (story_props.start_kit).
+void TakeStartKit(QaRun& run, const std::string& what) {
+  run.Say(what);
+  run.Walk({{1.8, 3.0}, {-1.8, 3.0}});
+}
 
 // The gate keepers stand in the gateway: shurikens for the first from the
 // road before they close in, the sword for the second, then through the
@@ -70,8 +78,7 @@ void Level2(QaRun& run) {
 // rest fall to the sword, the shielded one too (stars glance off a shield).
 void Level3(QaRun& run) {
   QaFight fight(run);
-  run.Say("shurikens and arrows at the start");
-  run.Walk({{1.8, 3.0}, {-1.8, 3.0}});
+  TakeStartKit(run, "shurikens and arrows at the start");
   fight.CutDown(fight.GuardNamed("Guard_Stable"));
   run.Walk({{0.0, 12.0}});
   fight.CutDown(fight.GuardNamed("Guard_GateA_West"));
@@ -98,8 +105,7 @@ void Level3(QaRun& run) {
 // the sword, then into the library to the spell book.
 void Level5(QaRun& run) {
   QaFight fight(run);
-  run.Say("stars and arrows at the temple gate");
-  run.Walk({{1.8, 3.0}, {-1.8, 3.0}});
+  TakeStartKit(run, "stars and arrows at the temple gate");
   fight.CutDown(fight.GuardNamed("Guard_TalkerA"));
   fight.CutDown(fight.GuardNamed("Guard_TalkerB"));
   fight.StarDown(fight.GuardNamed("Guard_Patrol"));
@@ -177,8 +183,7 @@ void Level6(QaRun& run) {
 void Level7(QaRun& run) {
   QaFight fight(run);
   QaClimb climb(run);
-  run.Say("stars and arrows at the gate of the royal quarter");
-  run.Walk({{1.8, 3.0}, {-1.8, 3.0}});
+  TakeStartKit(run, "stars and arrows at the gate of the royal quarter");
   fight.StarDown(fight.GuardNamed("Guard_Patrol"));
   fight.CutDown(fight.GuardNamed("Guard_TalkerA"));
   fight.CutDown(fight.GuardNamed("Guard_TalkerB"));
@@ -211,8 +216,7 @@ void Level7(QaRun& run) {
 // well, an arrow for the captain there, then up the terrace to the chest.
 void Level8(QaRun& run) {
   QaFight fight(run);
-  run.Say("stars and arrows at the bailey gate");
-  run.Walk({{1.8, 3.0}, {-1.8, 3.0}});
+  TakeStartKit(run, "stars and arrows at the bailey gate");
   fight.StarDown(fight.GuardNamed("Guard_BaileyPatrol"));
   fight.CutDown(fight.GuardNamed("Guard_TalkerA"));
   fight.CutDown(fight.GuardNamed("Guard_TalkerB"));
