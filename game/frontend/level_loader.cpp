@@ -11,9 +11,15 @@ namespace kage {
 
 LevelLoader::LevelLoader() { SetHooks(kHookNone); }
 
+// A challenge runs with currentLevel 0 for the level texts; its ground is its own arena.
+int LevelLoader::LevelChild() {
+  if (GameConstants::isDungeonModeActivated) return kChallengeChildren + GameConstants::currentDungeonLevel;
+  return GameConstants::currentLevel;
+}
+
 void LevelLoader::Awake() {
   Transform* self = transform();
-  const int i = GameConstants::currentLevel;
+  const int i = LevelChild();
   Transform* level = self->GetChild(i);
   if (level) {
     level->SetParent(self->parent(), true);

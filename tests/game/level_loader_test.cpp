@@ -17,6 +17,8 @@ namespace kage {
 namespace {
 
 constexpr int kLevels = 3;
+// Children under the loader: a challenge test adds the arenas after the story levels.
+int gLevelCount = kLevels;
 
 Vec3 StartPosition(int k) { return {10.0f * static_cast<float>(k) + 1.0f, 0.5f, 2.0f * static_cast<float>(k)}; }
 Quat StartRotation(int k) { return math::Euler({0.0f, 30.0f * static_cast<float>(k) + 15.0f, 0.0f}); }
@@ -48,7 +50,7 @@ std::unique_ptr<Scene> BuildLevelScene(const std::string& name, int index, bool 
   GameObject* hero = s->CreateObject("Ninja");
   GameObject* rig = s->CreateObject("CameraRig");
   GameObject* starts = s->CreateObject("Starts");
-  for (int k = 0; k < kLevels; ++k) {
+  for (int k = 0; k < gLevelCount; ++k) {
     Transform* st = s->CreateObject("Start" + std::to_string(k), starts->transform())->transform();
     st->SetLocalPosition(StartPosition(k));
     st->SetLocalRotation(StartRotation(k));
@@ -56,7 +58,7 @@ std::unique_ptr<Scene> BuildLevelScene(const std::string& name, int index, bool 
   GameObject* world = s->CreateObject("World");
   GameObject* levels = s->CreateObject("Levels", world->transform());
   levels->transform()->SetLocalPosition({5.0f, 0.0f, 0.0f});
-  for (int k = 0; k < kLevels; ++k) {
+  for (int k = 0; k < gLevelCount; ++k) {
     GameObject* level = s->CreateObject("Level" + std::to_string(k), levels->transform());
     level->transform()->SetLocalPosition({0.0f, 0.0f, static_cast<float>(k)});
     level->SetActive(levelsActive);
@@ -78,9 +80,11 @@ std::unique_ptr<Scene> BuildLevelScene(const std::string& name, int index, bool 
 
 struct LevelScene {
   test::TestWorld world;
-  explicit LevelScene(int level, bool levelsActive) {
+  explicit LevelScene(int level, bool levelsActive, int challenge = -1) {
     GameConstants::ResetForTests();
     GameConstants::currentLevel = level;
+    GameConstants::isDungeonModeActivated = challenge >= 0;
+    if (challenge >= 0) GameConstants::currentDungeonLevel = challenge;
     gWakes.clear();
     world.world().sceneManager().RegisterScene("Level", [levelsActive](const std::string& n, int i, std::string&) {
       return BuildLevelScene(n, i, levelsActive);
@@ -89,7 +93,10 @@ struct LevelScene {
     EXPECT_TRUE(world.world().sceneManager().LoadSceneNow("Level"));
     world.Step();
   }
-  ~LevelScene() { GameConstants::ResetForTests(); }
+  ~LevelScene() {
+    GameConstants::ResetForTests();
+    gLevelCount = kLevels;
+  }
   GameObject* Path(const std::string& p) { return world.scene().FindByPath(p); }
 };
 
@@ -131,6 +138,20 @@ TEST(LevelLoaderTest, KeepsOnlyTheCurrentLevelAndPlacesTheHeroFirst) {
       EXPECT_NE(std::find(woke.begin(), woke.end(), "Guard" + std::to_string(i)), woke.end());
       EXPECT_NE(std::find(woke.begin(), woke.end(), "HUD"), woke.end());
     }
+  }
+}
+
+// A challenge plays with currentLevel 0 but on its own arena, after the ten story levels.
+TEST(LevelLoaderTest, AChallengeKeepsItsArenaAndStart) {
+  for (int d = 0; d < 3; ++d) {
+    SCOPED_TRACE("challenge " + std::to_string(d));
+    gLevelCount = LevelLoader::kChallengeChildren + 3;
+    LevelScene t(0, false, d);
+    const int child = LevelLoader::kChallengeChildren + d;
+    ASSERT_NE(t.Path("/World/Level" + std::to_string(child)), nullptr);
+    EXPECT_EQ(GameObject::Find("Level0"), nullptr);
+    EXPECT_TRUE(Near(t.Path("/Ninja")->transform()->localPosition(), StartPosition(child)));
+    EXPECT_EQ(GameConstants::currentLevel, 0);
   }
 }
 

@@ -18,7 +18,7 @@ floor 3 m down, the water 0.45 m below the banks; steps lead out of it on
 either side."""
 from greybox import DARK_STONE, DARK_WOOD, GRASS, GRAVEL, PATH, PLASTER, ROOF, STONE, WOOD, barrels, bench, box, \
     building, castle_wall, crates, floor, guard, hedge, lantern, pickup, template, tree, waypoints
-from story_props import GOLD, chest, start_kit, terrace
+from story_props import GOLD, chain_ring, chest, start_kit, terrace
 from training_pool import slab, under_slab, water_volume
 
 NAME = "Level8"
@@ -133,16 +133,6 @@ def treasure_house(name, x, z, y):
     ]}
 
 
-def chain_ring(name, x, z, y=0.0, next_ring=None, shown=False):
-    """A ring of the chain: hidden until the one before is reached, except the first."""
-    o = template("templates/gameplay/goal_ring.json", name, (x, y, z))
-    if next_ring:
-        o["overrides"] = {"#Ring": {"nextRing": {"ref": "/%s/Rings/%s" % (NAME, next_ring)}}}
-    if not shown:
-        o["active"] = False
-    return o
-
-
 TERRACE_Z, TERRACE_H = 73.0, 1.2
 
 
@@ -211,9 +201,9 @@ def level8():
         pickup("surrikens", "Surrikens_Yard", -3, 50),
     ]}
     rings = {"name": "Rings", "children": [
-        chain_ring("Ring_Jetty", 0, JETTY_END - 1.2, y=0.15, next_ring="Ring_Landing", shown=True),
-        chain_ring("Ring_Landing", sum(LANDING_X) / 2, mz1 + 2.8, next_ring="Ring_Well"),
-        chain_ring("Ring_Well", -12.5, 48, next_ring="Ring_Chest"),
-        chain_ring("Ring_Chest", 0, TERRACE_Z + 0.9, y=TERRACE_H),
+        chain_ring(NAME, "Ring_Jetty", 0, JETTY_END - 1.2, y=0.15, next_ring="Ring_Landing", shown=True),
+        chain_ring(NAME, "Ring_Landing", sum(LANDING_X) / 2, mz1 + 2.8, next_ring="Ring_Well"),
+        chain_ring(NAME, "Ring_Well", -12.5, 48, next_ring="Ring_Chest"),
+        chain_ring(NAME, "Ring_Chest", 0, TERRACE_Z + 0.9, y=TERRACE_H),
     ]}
     return {"name": NAME, "children": geo + [wps, guards, pickups, rings]}

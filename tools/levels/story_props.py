@@ -2,9 +2,20 @@
 on its stand, a terrace with a ramp, an open study pavilion."""
 import math
 
-from greybox import DARK_STONE, DARK_WOOD, PLASTER, STONE, WOOD, box, castle_wall, pickup
+from greybox import DARK_STONE, DARK_WOOD, PLASTER, STONE, WOOD, box, castle_wall, pickup, template
 
 GOLD = [0.86, 0.7, 0.26, 1]
+
+
+def chain_ring(level, name, x, z, y=0.0, next_ring=None, shown=False):
+    """A ring of a chain under the level's "Rings" group: hidden until the one
+    before is reached, except the first."""
+    o = template("templates/gameplay/goal_ring.json", name, (x, y, z))
+    if next_ring:
+        o["overrides"] = {"#Ring": {"nextRing": {"ref": "/%s/Rings/%s" % (level, next_ring)}}}
+    if not shown:
+        o["active"] = False
+    return o
 
 
 def enclosure(x0, z0, x1, z1, gate_width=5.0):
