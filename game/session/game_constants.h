@@ -27,6 +27,8 @@ class GameConstants {
 
   // Story levels run 0..Total_Levels_In_Game-1.
   static constexpr int Total_Levels_In_Game = 9;
+  // The wave fight after the last story level: reached by its next button only.
+  static constexpr int kFinalChallengeLevel = 9;
   static constexpr float Shield_Time = 120.0f;
 
   // Persistent integer keys. The level key has no episode or level suffix.

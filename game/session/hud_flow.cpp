@@ -52,7 +52,8 @@ int StoryLevelOfChallenge(int challenge, int fallback) {
 // What the completed panel says finishing this level opened.
 const char* CompletedLine(bool challenge, int level) {
   if (challenge) return "Well done. Challenge complete.";
-  if (level + 1 >= G::Total_Levels_In_Game) return "Well done. You have finished the story.";
+  if (level >= G::kFinalChallengeLevel) return "Well done. You have finished the story.";
+  if (level + 1 >= G::Total_Levels_In_Game) return "Well done. The final challenge awaits.";
   return "Well done. The next level is open.";
 }
 
@@ -170,17 +171,16 @@ void HUD::LevelComplete() {
   RequestInterstitial();
   Time::timeScale = kEndSlowMotion;
   if (!G::isDungeonModeActivated) {
-    if (G::currentLevel + 1 < G::Total_Levels_In_Game) {
-      // Replaying an earlier level never lowers or rewrites the progress.
-      if (G::unlockedLevel <= G::currentLevel) {
-        G::unlockedLevel = G::currentLevel + 1;
-        KeyValueStore& store = KeyValueStore::Default();
-        store.SetInt(G::kUnlockedLevelKey, G::unlockedLevel);
-        store.Save();
-      }
-    } else if (Button* b = nextLevelBtn.Get()) {
-      b->SetInteractable(false);  // no story level after the last one
+    // Replaying an earlier level never lowers or rewrites the progress.
+    if (G::currentLevel + 1 < G::Total_Levels_In_Game && G::unlockedLevel <= G::currentLevel) {
+      G::unlockedLevel = G::currentLevel + 1;
+      KeyValueStore& store = KeyValueStore::Default();
+      store.SetInt(G::kUnlockedLevelKey, G::unlockedLevel);
+      store.Save();
     }
+    // The last story level leads on to the final challenge, which ends the game.
+    if (G::currentLevel >= G::kFinalChallengeLevel)
+      if (Button* b = nextLevelBtn.Get()) b->SetInteractable(false);
   }
   if (Text* t = completedTxt.Get()) t->SetText(CompletedLine(G::isDungeonModeActivated, G::currentLevel));
   SetControlsVisible(false);

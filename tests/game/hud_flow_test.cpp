@@ -211,6 +211,7 @@ TEST_F(HudFlowTest, CompletionUnlocksOnlyTheNextStoryLevelAndSaysSo) {
   const std::string next = "Well done. The next level is open.";
   const std::string story = "Well done. You have finished the story.";
   const std::string challenge = "Well done. Challenge complete.";
+  const std::string toFinal = "Well done. The final challenge awaits.";
   struct Case {
     bool challenge;
     int level;
@@ -225,7 +226,8 @@ TEST_F(HudFlowTest, CompletionUnlocksOnlyTheNextStoryLevelAndSaysSo) {
       {false, 5, 5, 6, 6, true, next},       // a middle one
       {false, 7, 7, 8, 8, true, next},       // the one before the last
       {false, 3, 6, 6, -1, true, next},      // replaying an earlier level
-      {false, 8, 8, 8, -1, false, story},    // the last story level
+      {false, 8, 8, 8, -1, true, toFinal},   // the last story level leads to the final challenge
+      {false, 9, 8, 8, -1, false, story},    // which ends the game
       {true, 0, 2, 2, -1, true, challenge},  // a challenge
   };
   for (const Case& c : cases) {

@@ -19,8 +19,10 @@ constexpr const char* kObjectivePanel = "/HUD/Panels/Objective";
 constexpr const char* kCompletedPanel = "/HUD/Panels/Completed";
 // Loading a level scene takes a few hundred frames headless; this is a hang guard.
 constexpr int kLoadFrames = 20000;
-// The story levels run 0 to 8; after the last there is no next level to go to.
+// The story levels run 0 to 8 and the menu opens no further; the final
+// challenge (9) follows the last of them and nothing follows it.
 constexpr int kLastStoryLevel = 8;
+constexpr int kFinalLevel = 9;
 
 std::vector<std::string> Args(bool render, unsigned seed, const fs::path& dataDir) {
   return {render ? "--offscreen" : "--headless",
@@ -211,9 +213,9 @@ int QaRun::Play() {
       Fail("the level completed but its panel is not up");
     Say("level complete", "04-level-complete.png");
     Step(1);
-    if (options_.level == kLastStoryLevel) CheckTheLastLevelsEnd();
+    if (options_.level == kFinalLevel) CheckTheLastLevelsEnd();
     if (!options_.demo.empty()) {
-      if (options_.level < kLastStoryLevel) ToTheNextLevel();
+      if (options_.level < kFinalLevel) ToTheNextLevel();
       WriteDemo();
     }
     return 0;
@@ -226,11 +228,11 @@ int QaRun::Play() {
 
 void QaRun::CheckTheLastLevelsEnd() {
   if (Get(std::string(kCompletedPanel) + "/NextButton", "Button", "interactable") != json(false))
-    Fail("the last story level's next button can be pressed");
+    Fail("the final level's next button can be pressed");
   const int unlocked =
       Ask({{"cmd", "static"}, {"class", "GameConstants"}, {"field", "unlockedLevel"}}).value("value", -1);
   if (unlocked > kLastStoryLevel) Fail(fmt::format("the progress went past the last story level, to {}", unlocked));
-  Say("the last story level: no next level, the progress stays at " + std::to_string(unlocked));
+  Say("the final level: no next level, the progress stays at " + std::to_string(unlocked));
 }
 
 void QaRun::WriteDemo() {
