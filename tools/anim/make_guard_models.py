@@ -8,6 +8,8 @@ looks build on it:
   guard.json         foot soldier: rust lacquer, iron chest plate, wide hat
   captain.json       indigo and gold, horned helmet, a banner on his back
   shield_guard.json  the foot soldier with a round shield on his left arm
+  gladiator.json     the arena fighter: bare chest, bronze crested helmet,
+                     an arm guard on his sword arm; tougher than a soldier
 plus health_bar.json, the bar a guard shows once he is hurt."""
 import json
 import os
@@ -166,6 +168,30 @@ def shield_guard():
                 {"#EnemyAI": {"isArrowAndSurrikenAccepted": True}})
 
 
+def gladiator():
+    bronze = [0.72, 0.5, 0.24, 1]
+    crest = [0.78, 0.12, 0.1, 1]
+    leather = [0.36, 0.22, 0.12, 1]
+    return look("Gladiator", [0.76, 0.56, 0.42, 1], [0.62, 0.14, 0.12, 1], [0.3, 0.2, 0.12, 1], {
+        # A full bronze helmet with a tall crest from front to back.
+        HEAD: [piece("Helmet", [
+            mesh(1, (0.3, 0.26, 0.3), (0, 0.14, 0), bronze),
+            box((0.4, 0.03, 0.4), (0, 0.05, 0), bronze),
+            box((0.04, 0.16, 0.34), (0, 0.33, 0), crest),
+            box((0.2, 0.02, 0.02), (0, 0.14, 0.15), DARK_IRON),
+        ])],
+        # Bare chest: only a belt and a strap across it.
+        BONES: [piece("Strap", [box((0.07, 0.42, 0.27), (0, 0.08, 0), leather)], rotation=(0, 0, 35))],
+        "hips": [piece("Belt", [box((0.4, 0.09, 0.27), (0, 0.0, 0), bronze),
+                                box((0.34, 0.22, 0.24), (0, -0.14, 0), [0.62, 0.14, 0.12, 1])])],
+        # The sword arm wrapped from shoulder to wrist.
+        BONES + "/rightUpperArm": [piece("ArmGuard", [box((0.14, 0.3, 0.14), (0, -0.14, 0), bronze)])],
+        BONES + "/rightUpperArm/rightLowerArm": [piece("ArmGuardLow", [box((0.12, 0.26, 0.12), (0, -0.12, 0),
+                                                                           bronze)])],
+        BONES + "/leftUpperArm": [piece("ShoulderLeft", [box((0.18, 0.1, 0.18), (0.02, -0.02, 0), leather)])],
+    }, {"#EnemyAI": {"hasWeapon": True, "currentHealth": 200}})
+
+
 def captain():
     indigo = [0.26, 0.17, 0.44, 1]
     return look("Captain", indigo, [0.1, 0.1, 0.14, 1], [0.08, 0.06, 0.05, 1], {
@@ -215,7 +241,7 @@ def main():
     out = os.path.join(root, "assets", "templates", "npc")
     os.makedirs(out, exist_ok=True)
     for name, t in (("guard_body", guard_body()), ("guard", guard()), ("captain", captain()),
-                    ("shield_guard", shield_guard()), ("health_bar", health_bar())):
+                    ("shield_guard", shield_guard()), ("gladiator", gladiator()), ("health_bar", health_bar())):
         with open(os.path.join(out, name + ".json"), "w") as f:
             f.write(HEADER)
             json.dump(t, f, indent=1)
