@@ -147,7 +147,7 @@ def ring(x, z, y=0):
 
 
 GUARD_LOOKS = {"guard": "templates/npc/guard.json", "captain": "templates/npc/captain.json",
-               "shield": "templates/npc/shield_guard.json"}
+               "shield": "templates/npc/shield_guard.json", "gladiator": "templates/npc/gladiator.json"}
 
 
 def guard(look, name, pos, yaw=0, level=None, waypoints=(), **fields):
