@@ -125,13 +125,14 @@ def arena(name, radius, wall_color, floor_color, pens, pillars=4, tiers=0, spect
         kit.append(pickup(kind, "%s_%d" % ("Surrikens" if kind == "surrikens" else "Arrows", k), x, z))
     kit.append(pickup("surrikens", "Surrikens_Start", 1.8, 2.0))
     kit.append(pickup("arrows", "Arrows_Start", -1.8, 2.0))
-    names = [g["name"] for g in guards]
-    wave = {"name": "Wave", "components": [
-        {"type": "EnemyWaveController", "enemies": [{"ref": "/%s/Guards/%s#EnemyAI" % (name, n)} for n in names]}]}
-    children = geo + [{"name": "Guards", "children": guards}, {"name": "Pickups", "children": kit}, wave]
+    children = geo + [{"name": "Guards", "children": guards}, {"name": "Pickups", "children": kit}]
     if crowd:
         children.append({"name": "Spectators", "children": crowd})
-    return {"name": name, "children": children}
+    # The wave sits on the level's own object: its story camera (a child the
+    # level scene gives it) releases the wave from its parent.
+    wave = {"type": "EnemyWaveController",
+            "enemies": [{"ref": "/%s/Guards/%s#EnemyAI" % (name, g["name"])} for g in guards]}
+    return {"name": name, "components": [wave], "children": children}
 
 
 def level9():

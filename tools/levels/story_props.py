@@ -84,3 +84,19 @@ def pavilion(name, x, z):
 def start_kit():
     """Shurikens and arrows either side of the road at the start of a level."""
     return [pickup("surrikens", "Surrikens_Start", 1.8, 3), pickup("arrows", "Arrows_Start", -1.8, 3)]
+
+
+CIVILIAN_LOOKS = {"male": "templates/npc/civilian_male.json", "female": "templates/npc/civilian_female.json",
+                  "priest": "templates/npc/priest.json"}
+
+
+def townsfolk(level, people, points, group="TownWaypoints"):
+    """Civilians strolling among their own waypoints: the "Civillions" group
+    and the waypoint group, both at the level's origin (civilians read their
+    places as world positions). people: [(look, name, x, z)], points:
+    {name: (x, z)} in stroll order."""
+    route = {"name": group, "children": [{"name": n, "position": [x, 0, z]} for n, (x, z) in points.items()]}
+    folk = [template(CIVILIAN_LOOKS[look], name, (x, 0, z),
+                     overrides={"#CivillionAI": {"patrolWayPoints": {"ref": "/%s/%s" % (level, group)}}})
+            for look, name, x, z in people]
+    return [route, {"name": "Civillions", "children": folk}]

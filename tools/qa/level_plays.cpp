@@ -99,6 +99,39 @@ void Level3(QaRun& run) {
   run.EnterRing(0.0, 66.6);
 }
 
+// The Royal prison: the gate's talkers, the block's patrols, an arrow for
+// the guard house's captain, the key's ring, the two before the cell, then
+// he swings the cell's gate open, the prisoners run for the postern and he
+// follows them to its ring.
+void Level4(QaRun& run) {
+  QaFight fight(run);
+  TakeStartKit(run, "stars and arrows at the prison gate");
+  fight.CutDown(fight.GuardNamed("Guard_GateWest"));
+  fight.CutDown(fight.GuardNamed("Guard_GateEast"));
+  run.Say("through the inner gate into the prison yard");
+  run.Walk({{0.0, 18.0}, {0.0, 24.0}});
+  fight.StarDown(fight.GuardNamed("Guard_BlockPatrolA"));
+  fight.CutDown(fight.GuardNamed("Guard_BlockPatrolB"));
+  fight.ShootDown(fight.GuardNamed("Captain_GuardHouse"));
+  fight.CutDown(fight.GuardNamed("Guard_Bench"));
+  fight.Arm(Weapon::None);
+  run.Say("the cell's key at the guard house");
+  run.Walk({{7.0, 27.0}});
+  run.EnterChainRing("Ring_Key", "Ring_Cell");
+  run.Walk({{0.0, 30.0}, {-7.0, 32.0}});
+  fight.StarDown(fight.GuardNamed("Guard_CellNorth"));
+  fight.CutDown(fight.GuardNamed("Guard_CellSouth"));
+  fight.Arm(Weapon::None);
+  run.Say("before the cell, the prisoners call out");
+  run.EnterChainRing("Ring_Cell", "Ring_Postern");
+  run.Say("the cell's gate swings open", "05-cell-gate.png");
+  run.Walk({{-10.6, 40.0}});
+  run.Step(40);
+  run.Say("the prisoners run for the postern", "06-prisoners.png");
+  run.Walk({{-9.0, 48.0}, {-12.0, 56.0}});
+  run.EnterRing(-14.0, 61.4);
+}
+
 // The temple quarter: ten guards, nine of them wanted. Stars for the
 // swordsmen before they close in, the sword for the unarmed, an arrow for
 // each captain from the road across his court, the shielded door guard by
@@ -253,6 +286,33 @@ void Level8(QaRun& run) {
   run.EnterRing(0.0, 73.9);
 }
 
+// A wave fight: the nearest living guard first (those the wave has sent
+// come to him), by the sword, until none is left; the wave's next tick then
+// completes the level.
+void FightTheWave(QaRun& run) {
+  QaFight fight(run);
+  for (int round = 0; round < 40; ++round) {
+    std::string next;
+    double best = 1e9;
+    for (const std::string& g : fight.Guards()) {
+      if (fight.Dead(g)) continue;
+      const double d = fight.DistanceTo(g);
+      if (d < best) {
+        best = d;
+        next = g;
+      }
+    }
+    if (next.empty()) {
+      fight.Arm(Weapon::None);
+      run.Say("the wave is down");
+      return;
+    }
+    run.Say("the wave: " + next.substr(next.rfind('/') + 1));
+    fight.CutDown(next);
+  }
+  run.Fail("the wave never ended");
+}
+
 }  // namespace
 
 void PlayLevel(QaRun& run, int level) {
@@ -269,6 +329,9 @@ void PlayLevel(QaRun& run, int level) {
     case 3:
       Level3(run);
       return;
+    case 4:
+      Level4(run);
+      return;
     case 5:
       Level5(run);
       return;
@@ -280,6 +343,9 @@ void PlayLevel(QaRun& run, int level) {
       return;
     case 8:
       Level8(run);
+      return;
+    case 9:
+      FightTheWave(run);
       return;
     default:
       run.Fail(fmt::format("the bot has no play for level {}", level));
