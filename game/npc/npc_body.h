@@ -14,6 +14,11 @@ class Animation;
 class GameObject;
 class NavMeshAgent;
 class Rigidbody;
+class Transform;
+
+// Turns t about its vertical axis to face point, upright whatever the height
+// between them; a point straight above or below leaves it as it is.
+void FaceUpright(Transform& t, const Vec3& point);
 
 class NpcBody {
  public:
