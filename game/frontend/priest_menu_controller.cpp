@@ -20,6 +20,8 @@ PriestMenuController::PriestMenuController() { SetHooks(kHookUpdate); }
 
 void PriestMenuController::Start() { mAnimat = GetComponent<Animation>(); }
 
+Animation* PriestMenuController::animation() const { return mAnimat.Get(); }
+
 void PriestMenuController::Update() {
   const Transform* goal = target.Get();
   if (!goal) return;

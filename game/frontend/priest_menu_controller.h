@@ -31,7 +31,7 @@ class PriestMenuController : public Behaviour {
   bool isStopWalking = false;
   bool isBGVisible = false;
 
-  Animation* animation() const { return mAnimat.Get(); }
+  Animation* animation() const;
 
   void Start() override;
   void Update() override;

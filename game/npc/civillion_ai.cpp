@@ -24,6 +24,7 @@ void CivillionAI::Start() {
   if (!mHUD)
     if (GameObject* o = GameObject::FindWithTag("HUD")) mHUD = o->GetComponent<HUD>();
   if (NavMeshAgent* a = body.agent()) a->Warp(transform()->position());
+  if (const GameObject* hero = GameObject::FindWithTag("Player")) MeetOnly(kPanicLayer, hero->layer);
 
   if (isPrisoner) {
     body.Play("idle");

@@ -27,6 +27,8 @@ class CivillionAI : public CivilianHitTarget {
   static constexpr float kNearWayPoint = 10.0f;
   static constexpr float kRetargetPeriod = 20.0f;
   static constexpr float kPanicSeconds = 2.0f;
+  // The layer of the panic sphere (CivilianPanicSphere): it meets the hero's layer only.
+  static constexpr int kPanicLayer = 14;
 
   CivillionAI();
 
@@ -76,6 +78,7 @@ class CivillionAI : public CivilianHitTarget {
 
   // Death (civillion_damage.cpp).
   void PlaySound(int id);
+  void SwitchOffColliders();
 
   NpcBody body;
 };

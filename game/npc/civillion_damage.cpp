@@ -10,6 +10,7 @@
 #include "engine/physics/collision.h"
 #include "engine/physics/sphere_collider.h"
 #include "game/audio/sound_manager.h"
+#include "game/npc/civilian_panic_sphere.h"
 #include "game/npc/civillion_ai.h"
 #include "game/session/hud.h"
 #include "game/weapons/player_weapon.h"
@@ -40,12 +41,20 @@ void CivillionAI::showDiedCivilion() {
   if (isDied) return;
   isDied = true;
   if (NavMeshAgent* a = body.agent()) a->Stop();
-  if (auto* box = GetComponent<BoxCollider>()) box->SetEnabled(false);
-  if (auto* sphere = GetComponent<SphereCollider>()) sphere->SetEnabled(false);
+  SwitchOffColliders();
   body.Play("death0" + std::to_string(Random::Range(0, 10000) % 5 + 1));
   PlaySound(kDeathSound);
   body.SetKinematic(true);
   Log::Info("Died:{}", gameObject()->name);
+}
+
+// His body's box and the panic sphere, on him or on its own child; the
+// ragdoll's dormant bone colliders are off already.
+void CivillionAI::SwitchOffColliders() {
+  if (auto* box = GetComponent<BoxCollider>()) box->SetEnabled(false);
+  if (auto* sphere = GetComponent<SphereCollider>()) sphere->SetEnabled(false);
+  if (auto* relay = gameObject()->GetComponentInChildren<CivilianPanicSphere>())
+    if (auto* sphere = relay->GetComponent<SphereCollider>()) sphere->SetEnabled(false);
 }
 
 void CivillionAI::PlaySound(int id) {

@@ -20,6 +20,10 @@ class Transform;
 // between them; a point straight above or below leaves it as it is.
 void FaceUpright(Transform& t, const Vec3& point);
 
+// Lets physics layer `layer` meet layer `only` and no other (a global switch),
+// so a volume that only ever looks for the hero costs nothing beside anyone else.
+void MeetOnly(int layer, int only);
+
 class NpcBody {
  public:
   // Takes the clip player, agent and body of the character's own object.

@@ -21,6 +21,7 @@
 #include "fixtures/civilian_rig.h"
 #include "fixtures/stub_clips.h"
 #include "game/npc/change_civillion_animations.h"
+#include "game/npc/civilian_panic_sphere.h"
 #include "game/session/door.h"
 #include "game/session/game_constants.h"
 #include "game/weapons/player_weapon.h"
@@ -283,7 +284,7 @@ TEST(CivillionAITest, AProjectileKillsAtOnceAndABlowToTheDeadChangesNothing) {
     EXPECT_EQ(GameConstants::EnemyDiedByArrowCounter, arrows + 1);
     EXPECT_EQ(test::TakeRequestedEffect(*rig.guards.sm), 13);
     EXPECT_FALSE(c->GetComponent<BoxCollider>()->IsEnabled());
-    EXPECT_FALSE(c->GetComponent<SphereCollider>()->IsEnabled());
+    EXPECT_FALSE(c->gameObject()->GetComponentInChildren<SphereCollider>(true)->IsEnabled());
     EXPECT_TRUE(c->npcBody().body()->isKinematic());
     EXPECT_TRUE(Agent(*c)->isStopped());
     EXPECT_TRUE(rig.world.LogContains("Died:Civilian"));
@@ -349,7 +350,10 @@ TEST(CivillionAITest, TheTemplatesWalkAndDieOfARealArrow) {
     EXPECT_EQ(c->isPriest, row.isPriest) << row.path;
     EXPECT_EQ(c->isMale, row.isMale) << row.path;
     EXPECT_TRUE(c->shieldParticleEffect) << row.path;
-    const auto* sphere = o->GetComponent<SphereCollider>();
+    const auto* relay = o->GetComponentInChildren<CivilianPanicSphere>();
+    ASSERT_TRUE(relay) << row.path;
+    EXPECT_EQ(relay->gameObject()->layer, CivillionAI::kPanicLayer);
+    const auto* sphere = relay->GetComponent<SphereCollider>();
     ASSERT_TRUE(sphere && sphere->isTrigger) << row.path;
     EXPECT_FLOAT_EQ(sphere->radius, CivilianRig::kPanicRadius);
     if (!row.isPrisoner) c->patrolWayPoints = points;

@@ -3,13 +3,14 @@
 repository root after editing the looks below.
 
 civilian_body.json is the working civilian: the mannequin, body, box
-collider, the panic sphere (a 4 m trigger around him), agent, clips and
+collider, the panic sphere (a 4 m trigger around him, on its own child), agent, clips and
 CivillionAI, tagged "Civillion". The looks build on it:
   civilian_male.json    ochre tunic, indigo trousers, a wide straw hat
   civilian_female.json  plum blouse, a long wine-red skirt to the ankles, headscarf and bun
   prisoner.json         grey rags, bare feet, iron shackles; waits behind his door
   priest.json           long white robe with a saffron sash and stole, a tall white hat
   spectator.json        the male body in green with a headband, cheering (ChangeCivillionAnimations)
+  priest_menu.json      the priest's look walking up to the main menu's hero (PriestMenuController)
 They share the looks' helpers with make_guard_models.py."""
 from make_guard_models import BONES, DARK_IRON, HEAD, box, mesh, piece, write_templates
 
@@ -18,6 +19,7 @@ CLIPS = ["idle", "walking", "run", "terrified", "dua", "Victory", "Clapping",
 CHEER_CLIPS = ["idle", "Victory", "Clapping"]
 # The hero this near makes a civilian panic.
 PANIC_RADIUS = 4.0
+PANIC_LAYER = 14
 
 STRAW = [0.82, 0.7, 0.42, 1]
 WHITE = [0.94, 0.93, 0.88, 1]
@@ -40,11 +42,14 @@ def civilian_body():
         "name": "Civilian",
         "tag": "Civillion",
         "layer": 11,
+        # The trigger that notices the hero, on a layer that meets only the hero's
+        # (CivillionAI::kPanicLayer), so a crowd does not set one another off.
+        "children": [{"name": "PanicSphere", "layer": PANIC_LAYER, "components": [
+            {"type": "SphereCollider", "radius": PANIC_RADIUS, "center": [0, 0.9, 0], "isTrigger": True},
+            {"type": "CivilianPanicSphere"}]}],
         "components": [
             # The body arrows meet; switched off at death.
             {"type": "BoxCollider", "size": [0.5, 1.7, 0.4], "center": [0, 0.85, 0]},
-            # The trigger that notices the hero.
-            {"type": "SphereCollider", "radius": PANIC_RADIUS, "center": [0, 0.9, 0], "isTrigger": True},
             {"type": "Rigidbody", "mass": 55, "freezeRotation": True},
             {"type": "NavMeshAgent", "radius": 0.3, "height": 1.7, "speed": 1, "angularSpeed": 360,
              "acceleration": 8, "stoppingDistance": 1},
@@ -116,8 +121,11 @@ def prisoner():
     }, {"isMale": True, "isPrisoner": True})
 
 
-def priest():
-    return look("Priest", SKIN, WHITE, WHITE, [0.55, 0.4, 0.25, 1], {
+PRIEST_COLORS = {"skinColor": SKIN, "topColor": WHITE, "bottomColor": WHITE, "feetColor": [0.55, 0.4, 0.25, 1]}
+
+
+def priest_gear():
+    return {
         # A tall white hat with a saffron band.
         HEAD: [piece("PriestHat", [cylinder((0.24, 0.3, 0.24), (0, 0.27, 0), WHITE),
                                    cylinder((0.25, 0.05, 0.25), (0, 0.16, 0), SAFFRON),
@@ -128,7 +136,19 @@ def priest():
         BONES: [piece("Stole", [box((0.08, 0.5, 0.02), (-0.08, 0.05, 0.13), SAFFRON),
                                 box((0.08, 0.5, 0.02), (0.08, 0.05, 0.13), SAFFRON),
                                 box((0.38, 0.06, 0.26), (0, -0.05, 0), SAFFRON)])],
-    }, {"isPriest": True, "isMale": True})
+    }
+
+
+def priest():
+    c = PRIEST_COLORS
+    return look("Priest", c["skinColor"], c["topColor"], c["bottomColor"], c["feetColor"], priest_gear(),
+                {"isPriest": True, "isMale": True})
+
+
+def figure(name, colors, attach, components):
+    """A mannequin that only plays clips: no body, agent or AI of a civilian."""
+    return {"template": "templates/mannequin.json", "name": name, "layer": 11,
+            "overrides": {"#Mannequin": colors}, "attach": attach, "components": components}
 
 
 def spectator():
@@ -136,19 +156,20 @@ def spectator():
     shirt = [0.18, 0.5, 0.3, 1]
     gear = male_gear(shirt, STRAW)
     gear[HEAD] = [piece("Headband", [box((0.25, 0.05, 0.25), (0, 0.1, 0), [0.85, 0.15, 0.12, 1])])]
-    return {
-        "template": "templates/mannequin.json",
-        "name": "Spectator",
-        "layer": 11,
-        "overrides": {"#Mannequin": {"skinColor": SKIN, "topColor": shirt, "bottomColor": [0.35, 0.28, 0.2, 1],
-                                     "feetColor": [0.3, 0.22, 0.14, 1]}},
-        "attach": gear,
-        "components": [
-            {"type": "BoxCollider", "size": [0.5, 1.7, 0.4], "center": [0, 0.85, 0]},
-            clip_player("Clapping", CHEER_CLIPS),
-            {"type": "ChangeCivillionAnimations"},
-        ],
-    }
+    return figure("Spectator", {"skinColor": SKIN, "topColor": shirt, "bottomColor": [0.35, 0.28, 0.2, 1],
+                                "feetColor": [0.3, 0.22, 0.14, 1]}, gear, [
+        {"type": "BoxCollider", "size": [0.5, 1.7, 0.4], "center": [0, 0.85, 0]},
+        clip_player("Clapping", CHEER_CLIPS),
+        {"type": "ChangeCivillionAnimations"},
+    ])
+
+
+def menu_priest():
+    """The main menu's priest: walks in on "walking" and prays with "dua" (PriestMenuController)."""
+    return figure("MenuPriest", PRIEST_COLORS, priest_gear(), [
+        clip_player("walking", ["walking", "dua"]),
+        {"type": "PriestMenuController", "speed": 0.8},
+    ])
 
 
 HEADER = "// Generated by tools/anim/make_civilian_models.py; edit that and run it again.\n"
@@ -157,7 +178,7 @@ HEADER = "// Generated by tools/anim/make_civilian_models.py; edit that and run 
 def main():
     write_templates((("civilian_body", civilian_body()), ("civilian_male", civilian_male()),
                      ("civilian_female", civilian_female()), ("prisoner", prisoner()), ("priest", priest()),
-                     ("spectator", spectator())), HEADER)
+                     ("spectator", spectator()), ("priest_menu", menu_priest())), HEADER)
 
 
 if __name__ == "__main__":
