@@ -165,6 +165,30 @@ TEST(CivillionAITest, TheHeroEnteringTheSpherePanicsOnce) {
   }
 }
 
+// Caught pausing at a waypoint, he cowers the whole 2 s: the pause neither
+// stands him back to "idle" nor sends him walking before the panic ends.
+TEST(CivillionAITest, APanicAtAWayPointHoldsUntilItRunsHimOff) {
+  CivilianRig rig;
+  rig.PlaceHero(kFar);
+  GameObject* points = rig.WayPoints({{0, 0, 0.5f}, {20, 0, 0}, {-20, 0, 0}});
+  CivillionAI* c = rig.Spawn({0, 0, 0}, [&](CivillionAI& civ) { civ.patrolWayPoints = points; });
+  rig.Frame(2);
+  c->atTargetWaitTime = 0.5f;
+  ASSERT_EQ(PlayingClip(*c), "idle");
+  rig.PlaceHero({2.5f, 0, 0});
+  rig.Frame();
+  ASSERT_TRUE(c->isTerrified);
+  for (int f = 0; f < 110; ++f) {
+    rig.Frame();
+    ASSERT_EQ(PlayingClip(*c), "terrified") << f;
+    ASSERT_EQ(c->wayPointIndex, 0) << f;
+    ASSERT_FLOAT_EQ(Agent(*c)->speed, 0.0f) << f;
+  }
+  rig.Seconds(0.25);
+  ExpectHeadingFor(*c, 1);
+  EXPECT_EQ(PlayingClip(*c), "run");
+}
+
 // The priest prays over a hero without a shield, blesses him 2 s later and
 // leaves 2 s after that; a shielded hero only sees him wait and run off.
 TEST(CivillionAITest, ThePriestBlessesOnlyAnUnshieldedHero) {
