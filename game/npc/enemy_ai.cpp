@@ -13,7 +13,6 @@
 #include "engine/core/type_registry.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/box_collider.h"
-#include "engine/physics/physics.h"
 #include "engine/ui/minimap_marker.h"
 #include "game/audio/sound_manager.h"
 #include "game/hero/hero_ctrl.h"
@@ -34,13 +33,7 @@ constexpr int kSpottedVoiceOver = 1;
 // A guard's blows land only on the hero: his hit zones, on their own layer,
 // meet the hero's layer and nothing else, so a guard standing in his own
 // zones, or beside another, costs the physics step nothing.
-void IsolateHitZones(const GameObject& hero) {
-  for (int l = 0; l < 32; ++l) {
-    const bool ignore = l != hero.layer;
-    if (Physics::GetIgnoreLayerCollision(EnemyAI::kHitZoneLayer, l) != ignore)
-      Physics::IgnoreLayerCollision(EnemyAI::kHitZoneLayer, l, ignore);
-  }
-}
+void IsolateHitZones(const GameObject& hero) { MeetOnly(EnemyAI::kHitZoneLayer, hero.layer); }
 
 // An unarmed guard stops nearer the hero than the kicks' long step was made
 // for, so it plays the short-step kicks under the kicks' own names.

@@ -2,10 +2,25 @@
 
 #include "engine/anim/animation.h"
 #include "engine/core/game_object.h"
+#include "engine/core/transform.h"
 #include "engine/nav/nav_mesh_agent.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 
 namespace kage {
+
+void FaceUpright(Transform& t, const Vec3& point) {
+  const Vec3 here = t.position();
+  const Vec3 level(point.x, here.y, point.z);
+  if (glm::distance(level, here) > 1e-4f) t.LookAt(level);
+}
+
+void MeetOnly(int layer, int only) {
+  for (int l = 0; l < 32; ++l) {
+    const bool ignore = l != only;
+    if (Physics::GetIgnoreLayerCollision(layer, l) != ignore) Physics::IgnoreLayerCollision(layer, l, ignore);
+  }
+}
 
 void NpcBody::Fetch(GameObject& self) {
   anim = self.GetComponent<Animation>();

@@ -14,6 +14,15 @@ class Animation;
 class GameObject;
 class NavMeshAgent;
 class Rigidbody;
+class Transform;
+
+// Turns t about its vertical axis to face point, upright whatever the height
+// between them; a point straight above or below leaves it as it is.
+void FaceUpright(Transform& t, const Vec3& point);
+
+// Lets physics layer `layer` meet layer `only` and no other (a global switch),
+// so a volume that only ever looks for the hero costs nothing beside anyone else.
+void MeetOnly(int layer, int only);
 
 class NpcBody {
  public:

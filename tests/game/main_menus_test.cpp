@@ -7,7 +7,9 @@
 
 #include "engine/assets/scene_loader.h"
 #include "engine/audio/audio_trace.h"
+#include "engine/core/game_object.h"
 #include "engine/core/time.h"
+#include "engine/core/transform.h"
 #include "engine/platform/key_value_store.h"
 #include "engine/ui/button.h"
 #include "fixtures/game_fixtures.h"
@@ -15,6 +17,7 @@
 #include "fixtures/test_world.h"
 #include "game/audio/sound_manager.h"
 #include "game/frontend/main_menus.h"
+#include "game/frontend/priest_menu_controller.h"
 #include "game/session/game_constants.h"
 
 namespace kage {
@@ -158,6 +161,28 @@ TEST_F(MainMenusTest, EveryWayBackClicksOnceBeforeItActs) {
     EXPECT_TRUE(Shown("/MainMenu/MainPanel"));
     EXPECT_EQ(world.runtime().quitRequested(), !c.fromLevelSelection);
   }
+}
+
+// The stage behind the panels: the priest walks in, the backdrop (child 8)
+// turns from night to dawn, he prays and the hero's blessing shows.
+TEST_F(MainMenusTest, ThePriestWalksUpToTheHeroAndTheBackdropTurnsToDawn) {
+  Open();
+  GameObject* priest = world.scene().FindByPath("/MainMenu/Priest");
+  ASSERT_TRUE(priest);
+  auto* walker = priest->GetComponent<PriestMenuController>();
+  ASSERT_TRUE(walker);
+  EXPECT_EQ(world.scene().FindByPath("/MainMenu")->transform()->GetChild(PriestMenuController::kBackdropChild)->gameObject()->name,
+            "Backdrop");
+  EXPECT_TRUE(Shown("/MainMenu/Backdrop/Night"));
+  EXPECT_FALSE(Shown("/MainMenu/Backdrop/Dawn"));
+  world.StepSeconds(8.0);
+  EXPECT_TRUE(walker->isStopWalking);
+  EXPECT_FALSE(Shown("/MainMenu/Backdrop/Night"));
+  EXPECT_TRUE(Shown("/MainMenu/Backdrop/Dawn"));
+  EXPECT_FALSE(Shown("/MainMenu/Blessings/BlessingHalo"));
+  world.StepSeconds(5.5);
+  EXPECT_TRUE(Shown("/MainMenu/Blessings/BlessingGlow"));
+  EXPECT_TRUE(Shown("/MainMenu/Blessings/BlessingHalo"));
 }
 
 }  // namespace

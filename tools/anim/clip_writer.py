@@ -7,6 +7,7 @@ root motion (a velocity or [t, [x, y, z], yaw] keys) and strikes
 (kind, on, off). A pose name starting with "~" is the pose mirrored;
 "mirror_of" makes a clip the left-right image of another.
 """
+import glob
 import os
 
 from make_mannequin import dump
@@ -113,3 +114,18 @@ def write(folder, rel, data, header, note=""):
     with open(path, "w") as f:
         f.write(header + note + dump(data) + "\n")
     return rel
+
+
+def write_in_place_clips(assets, folder, clips, poses, header):
+    """Writes one file per clip, named after it, into assets/folder and removes
+    the clips there that no table names. For the NPCs: they play clips by name
+    and the navigation agent moves them, so no clip moves the root or calls events."""
+    written = set()
+    for name, entry in clips.items():
+        assert "root" not in entry and "strikes" not in entry, name + ": no root motion or clip events here"
+        written.add(write(assets, os.path.join(folder, name + ".clip.json"),
+                          clip_json(name, entry, clips, poses), header))
+    for old in glob.glob(os.path.join(assets, folder, "*.clip.json")):
+        if os.path.relpath(old, assets) not in written:
+            os.remove(old)
+    return len(written)

@@ -1,9 +1,9 @@
 #!/bin/sh
 # Renders a contact sheet of every clip of one character into OUTDIR (keep it out of the repository).
 # Usage, from the repository root after a build:
-#   tools/anim/contact_sheets.sh OUTDIR [BUILD_DIR] [CHARACTER]    # CHARACTER: hero (default) or guard
+#   tools/anim/contact_sheets.sh OUTDIR [BUILD_DIR] [CHARACTER]    # CHARACTER: hero (default), guard or civilian
 set -e
-out=${1:?usage: tools/anim/contact_sheets.sh OUTDIR [BUILD_DIR] [hero|guard]}
+out=${1:?usage: tools/anim/contact_sheets.sh OUTDIR [BUILD_DIR] [hero|guard|civilian]}
 tool=${2:-build/release}/tools/kage_contact_sheet
 who=${3:-hero}
 mkdir -p "$out"
