@@ -73,6 +73,12 @@ const std::string& CutSceneController::Line(int level, int id) const {
   return id >= 0 && id < static_cast<int>(row.size()) ? row[id] : kNone;
 }
 
+bool CutSceneController::Playing() {
+  // Its object goes off when the cutscene ends; gone with the scene, the Ref reads null.
+  const CutSceneController* c = playing_.Get();
+  return c && c->isActiveAndEnabled();
+}
+
 void CutSceneController::PlaySound(int id) {
   if (SoundManager* sm = mHUD ? mHUD->getSoundManager() : nullptr) sm->PlaySound(id);
 }
@@ -89,6 +95,7 @@ Routine CutSceneController::StartCutScene() {
     if (HUD* hud = mHUD.Get()) hud->LevelObjective();
     co_return;
   }
+  playing_ = this;
   if (SoundManager* sm = mHUD ? mHUD->getSoundManager() : nullptr) sm->PlayMusic(kCutSceneMusic);
   if (GameObject* skip = skipBtn.Get()) skip->SetActive(true);
   HideAndShowOtherControls(false);

@@ -47,6 +47,10 @@ class CutSceneController : public Behaviour {
   // True shows every object of otherControls, false hides them.
   void HideAndShowOtherControls(bool isHiding);
 
+  // Whether an opening cutscene is playing now. The story camera waits for its
+  // end: a pause and resume during the cutscene must not start it early.
+  static bool Playing();
+
   int currentTextIDValue() const { return currentTextID; }
   float letterDelaySeconds() const { return letterDelay.seconds; }
   bool cutSceneSkipped() const { return isCutSceneSkiped; }
@@ -57,6 +61,8 @@ class CutSceneController : public Behaviour {
   const std::string& Line(int level, int id) const;
   void SetDialogAnimatorEnabled(bool enabled);
   void PlaySound(int id);
+
+  static inline Ref<CutSceneController> playing_;
 
   int currentTextID = 0;
   // Built once and reused for every letter.

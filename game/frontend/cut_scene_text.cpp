@@ -9,6 +9,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/ui/text.h"
+#include "game/frontend/cut_scene_controller.h"
 #include "game/npc/enemy_wave_controller.h"
 #include "game/session/game_constants.h"
 #include "game/session/hud.h"
@@ -56,8 +57,9 @@ void CutSceneText::Start() {
 void CutSceneText::Update() {
   if (isAnimationStarted) return;
   HUD* hud = mHUD.Get();
-  // Play has begun once the objective is dismissed and no panel is up.
-  if (!hud || hud->currentMeue != GP_Menus::GamePlayHUD) return;
+  // Play has begun once the objective is dismissed and no panel is up (a
+  // resume from a pause during the opening cutscene is not that moment).
+  if (!hud || hud->currentMeue != GP_Menus::GamePlayHUD || CutSceneController::Playing()) return;
   isAnimationStarted = true;
   if (Animator* a = gameObject()->GetComponent<Animator>()) a->SetEnabled(true);
   if (GameObject* controls = ChildOf(hud->gameObject(), HUD::kControlsGroupChild)) controls->SetActive(false);

@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/ui/text.h"
 #include "fixtures/game_fixtures.h"
+#include "game/frontend/cut_scene_controller.h"
 #include "game/frontend/cut_scene_text.h"
 #include "game/npc/enemy_ai.h"
 #include "game/npc/enemy_wave_controller.h"
@@ -74,6 +75,31 @@ TEST_F(CutSceneTextTest, TheRunStartsOnceWhenPlayBegins) {
   s.level.hud->ResumeLevel();
   s.level.world.Step();
   EXPECT_TRUE(s.level.controls->activeSelf());
+}
+
+// A pause and resume while the opening cutscene plays leaves no panel up, but
+// play has not begun: the story camera waits for the objective's dismissal.
+TEST_F(CutSceneTextTest, APauseDuringTheOpeningCutSceneDoesNotStartTheRun) {
+  G::currentLevel = 2;
+  StoryLevel s;
+  GameObject* opening = s.level.world.Create("CutSceneController");
+  opening->AddComponent<Animator>()->SetEnabled(false);
+  auto* cut = opening->AddComponent<CutSceneController>();
+  cut->cutScenes[2] = opening;
+  s.level.world.StepSeconds(2.5);
+  ASSERT_TRUE(CutSceneController::Playing());
+  s.level.hud->PauseLevel();
+  s.level.hud->ResumeLevel();
+  s.level.world.StepSeconds(1.0);
+  EXPECT_FALSE(s.story->animationStarted());
+
+  cut->SkipCutScene();
+  s.level.world.StepSeconds(0.5);
+  EXPECT_FALSE(CutSceneController::Playing());
+  ASSERT_EQ(G::currentGameState, GameState::LevelObjective);
+  EXPECT_FALSE(s.story->animationStarted());
+  s.StartPlay();
+  EXPECT_TRUE(s.story->animationStarted());
 }
 
 // Lines of the level's row, or in a challenge of the challenge table, typed
