@@ -18,8 +18,11 @@ camera flies smoothly through its keys, always facing its "look" point.
 Opening lines are typed in order (n counts 0, 1, 2 ...) and "hide" is how long
 the bubble stays up; a line must not start before the one before it is
 hidden. Story lines name the line n of the level's (or challenge's) table.
-At "end" the opening gives the controls back and calls SkipCutScene, the
-story camera calls BackToPlay.
+At "end" the opening calls SkipCutScene, the story camera calls BackToPlay.
+An opening with "restoreControls": true shows its controller's otherControls
+again just before its end: for controls that nothing else brings back (the
+HUD's own controls group returns with play, so the shipped scripts leave it
+out rather than flash it up under the objective panel).
 """
 import json
 import math
@@ -115,8 +118,9 @@ def opening_events(section, where):
         free_at = line["t"] + line["hide"] + SECOND_HIDE
         last = max(last, free_at)
     end = check_end(section, where, last)
-    # The controls come back first, then the cutscene hands over to the objective.
-    events.append({"t": r(end - 0.01), "method": "HideAndShowOtherControls", "arg": True})
+    if section.get("restoreControls", False):
+        # The controls come back first, then the cutscene hands over to the objective.
+        events.append({"t": r(end - 0.01), "method": "HideAndShowOtherControls", "arg": True})
     events.append({"t": r(end), "method": "SkipCutScene"})
     return events, end
 
