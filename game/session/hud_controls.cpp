@@ -3,6 +3,7 @@
 // buttons, the one-off warning typed into the story box, the cutscene skip.
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/anim/animator.h"
@@ -13,9 +14,11 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/audio/sound_manager.h"
+#include "game/frontend/cut_scene_text.h"
 #include "game/hero/hero_ctrl.h"
 #include "game/session/game_constants.h"
 #include "game/session/hud.h"
+#include "game/session/letter_typing.h"
 
 namespace kage {
 namespace {
@@ -23,7 +26,6 @@ namespace {
 using G = GameConstants;
 
 constexpr int kClickEffect = 0;
-constexpr int kLetterTypingEffect = 16;
 
 constexpr int kHealthBarChild = 1;      // of playerProfile
 constexpr int kStoryBoxExtraChild = 1;  // of the story box: hidden under a warning
@@ -58,13 +60,6 @@ void SetPicture(Button* b, const std::vector<std::string>& pictures, size_t inde
 GameObject* ChildOf(const GameObject* o, int index) {
   if (!o || index < 0 || index >= o->transform()->childCount()) return nullptr;
   return o->transform()->GetChild(index)->gameObject();
-}
-
-// Bytes of the UTF-8 character that starts at text[i], so a typed letter is never split.
-size_t CharLength(const std::string& text, size_t i) {
-  size_t n = 1;
-  while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
-  return n;
 }
 
 }  // namespace
@@ -200,13 +195,7 @@ void HUD::showWarnningForUser(const std::string& pText) {
 Routine HUD::StartTextAnimation(std::string pText) {
   if (Text* t = cutSceneTxt.Get()) t->SetText("");
   co_await WaitForSeconds{kTypingLead};
-  for (size_t i = 0; i < pText.size();) {
-    const size_t n = CharLength(pText, i);
-    PlaySound(kLetterTypingEffect);
-    if (Text* t = cutSceneTxt.Get()) t->text.append(pText, i, n);
-    i += n;
-    co_await WaitForSeconds{kTypingLetter};
-  }
+  co_await TypeLetters(cutSceneTxt, std::move(pText), WaitForSeconds{kTypingLetter}, mSoundManager);
   co_await WaitForSeconds{kTypingTail};
   if (GameObject* box = Child(kStoryBoxChild)) box->SetActive(false);
   if (Text* t = cutSceneTxt.Get()) t->SetText("");
@@ -236,7 +225,8 @@ void HUD::StartHideMapCamFromHUD() { StartCoroutine(HideMapCamFromHUD()); }
 
 void HUD::SkikCutScene() {
   PlaySound(kClickEffect);
-  // The in-play story camera (tagged "CutSceneCamera") ends its run here once it exists.
+  GameObject* camera = GameObject::FindWithTag("CutSceneCamera");
+  if (CutSceneText* story = camera ? camera->GetComponent<CutSceneText>() : nullptr) story->BackToPlay();
 }
 
 SoundManager* HUD::getSoundManager() const { return mSoundManager.Get(); }

@@ -10,6 +10,7 @@
 #include "engine/ui/touch_stick.h"
 #include "engine/ui/ui_system.h"
 #include "fixtures/game_fixtures.h"
+#include "fixtures/story_skips.h"
 #include "fixtures/test_world.h"
 #include "game/hero/hero_ctrl.h"
 #include "game/session/game_constants.h"
@@ -50,10 +51,11 @@ class GameplayTouchTest : public ::testing::Test {
 };
 
 TEST_F(GameplayTouchTest, TapDragAndPressPlayTheLevel) {
-  for (int k = 0; k < 300 && G::currentGameState != GameState::LevelObjective; ++k) world.Step();
-  ASSERT_EQ(G::currentGameState, GameState::LevelObjective);
+  const auto frame = [this] { world.Step(); };
+  ASSERT_TRUE(test::ToTheObjective(world.scene(), frame));
   Tap(Centre("/HUD/Panels/Objective/PlayButton"));
   ASSERT_EQ(G::currentGameState, GameState::GamePlay);
+  test::SkipStoryCamera(frame);
 
   // Push the stick's knob a full radius up and hold it.
   const Vec2 stick = Centre("/HUD/Controls/LeftStick");

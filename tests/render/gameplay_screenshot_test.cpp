@@ -20,6 +20,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/rect_transform.h"
+#include "fixtures/story_skips.h"
 #include "game/session/game_constants.h"
 #include "game/session/hud.h"
 #include "offscreen_runtime.h"
@@ -70,12 +71,14 @@ class GameplayScreenshot : public ::testing::Test {
 };
 
 TEST_F(GameplayScreenshot, HeroInFrontOfTheGateWithTheControlsDrawn) {
-  // The objective opens 2 s in; dismissing it starts play.
-  for (int k = 0; k < 200 && GameConstants::currentGameState != GameState::LevelObjective; ++k) Frames(1);
-  ASSERT_EQ(GameConstants::currentGameState, GameState::LevelObjective);
+  // The objective follows the skipped cutscene; dismissing it starts play,
+  // and the story camera is skipped too.
+  const auto frame = [this] { Frames(1); };
+  ASSERT_TRUE(test::ToTheObjective(*runtime_->world().sceneManager().activeScene(), frame));
   GameObject* hudObject = Find("/HUD");
   ASSERT_NE(hudObject, nullptr);
   hudObject->GetComponent<HUD>()->HideLevelObjective();
+  test::SkipStoryCamera(frame);
   Frames(20);
 
   int w = 0, h = 0;

@@ -61,6 +61,18 @@ class GameplayLevel0 : public ::testing::Test {
     }
   }
   bool Active(const std::string& path) { return Ask({{"cmd", "transform"}, {"path", path}}).value("active", false); }
+  // The opening cutscene's skip comes up 2 s in; pressed, the objective follows.
+  void SkipTheCutScene() {
+    for (int k = 0; k < 300 && !Active("/HUD/SkipCutScene"); ++k) Ask({{"cmd", "step"}, {"frames", 1}});
+    Ask({{"cmd", "click"}, {"path", "/HUD/SkipCutScene"}});
+    Ask({{"cmd", "until"}, {"static", "GameConstants.currentGameState"}, {"eq", kLevelObjective}, {"max_frames", 60}});
+  }
+  // The story camera's run begins in the first frame of play.
+  void SkipTheStoryCamera() {
+    Ask({{"cmd", "step"}, {"frames", 1}});
+    Ask({{"cmd", "click"}, {"path", "/Level0/StoryCamera/SkipCanvas/SkipButton"}});
+    Ask({{"cmd", "step"}, {"frames", 1}});
+  }
   double GameTime() { return Ask({{"cmd", "scene"}}).value("time", -1.0); }
 
   fs::path dataDir_;
@@ -81,14 +93,18 @@ TEST_F(GameplayLevel0, WalkingIntoTheRingCompletesTheLevel) {
   EXPECT_EQ(Ask({{"cmd", "find"}, {"name", "Level0"}})["paths"].size(), 1u);
   EXPECT_TRUE(Ask({{"cmd", "find"}, {"name", "Level1"}})["paths"].empty());
 
-  // No opening cutscene in level 0: the objective opens 2 s after start.
-  Ask({{"cmd", "until"}, {"static", "GameConstants.currentGameState"}, {"eq", kLevelObjective}, {"max_frames", 300}});
+  // The opening cutscene, skipped, hands over to the objective.
+  SkipTheCutScene();
   ASSERT_TRUE(Active(kObjectivePanel));
   EXPECT_FALSE(Active("/HUD/Controls"));
   Ask({{"cmd", "click"}, {"path", std::string(kObjectivePanel) + "/PlayButton"}});
-  Ask({{"cmd", "step"}, {"frames", 2}});
+  Ask({{"cmd", "step"}, {"frames", 1}});
   EXPECT_FALSE(Active(kObjectivePanel));
+  // The story camera hides the controls while it runs and gives them back when skipped.
+  EXPECT_FALSE(Active("/HUD/Controls"));
+  SkipTheStoryCamera();
   EXPECT_TRUE(Active("/HUD/Controls"));
+  EXPECT_FALSE(Active("/Level0/StoryCamera"));
   const json start = Ask({{"cmd", "transform"}, {"path", "/Ninja"}});
   EXPECT_NEAR(start["position"][2].get<double>(), 0.0, 0.1) << start;
 
@@ -128,13 +144,14 @@ TEST_F(GameplayLevel0, AGamepadPlaysFromObjectiveIntoTheNextLevel) {
   Ask({{"cmd", "setstatic"}, {"class", "GameConstants"}, {"field", "currentLevel"}, {"value", 0}});
   Ask({{"cmd", "setstatic"}, {"class", "GameConstants"}, {"field", "currentScene"}, {"value", "GamePlay"}});
   Ask({{"cmd", "load"}, {"scene", "GamePlay"}});
-  Ask({{"cmd", "until"}, {"static", "GameConstants.currentGameState"}, {"eq", kLevelObjective}, {"max_frames", 300}});
+  SkipTheCutScene();
   auto tap = [&](const char* pad) {
     Ask({{"cmd", "pad"}, {"name", pad}, {"action", "tap"}});
     Ask({{"cmd", "step"}, {"frames", 2}});
   };
   tap("start");
   EXPECT_FALSE(Active(kObjectivePanel));
+  SkipTheStoryCamera();
   for (const char* pad : {"dpup", "dpright", "dpright", "a"}) tap(pad);  // in play: no on-screen control takes them
   EXPECT_EQ(Ask({{"cmd", "static"}, {"class", "GameConstants"}, {"field", "currentGameState"}})["value"], 0);
 
@@ -156,9 +173,10 @@ TEST_F(GameplayLevel0, AGamepadPlaysFromObjectiveIntoTheNextLevel) {
 TEST_F(GameplayLevel0, TheCameraStaysOutOfTheHeroAndAboveTheGround) {
   Ask({{"cmd", "setstatic"}, {"class", "GameConstants"}, {"field", "currentLevel"}, {"value", 0}});
   Ask({{"cmd", "load"}, {"scene", "GamePlay"}});
-  Ask({{"cmd", "until"}, {"static", "GameConstants.currentGameState"}, {"eq", kLevelObjective}, {"max_frames", 300}});
+  SkipTheCutScene();
   Ask({{"cmd", "key"}, {"name", "Escape"}, {"action", "tap"}});
-  Ask({{"cmd", "step"}, {"frames", 2}});
+  Ask({{"cmd", "step"}, {"frames", 1}});
+  SkipTheStoryCamera();
   auto camera = [&](const char* field) {
     return Ask({{"cmd", "get"}, {"path", "/Ninja"}, {"component", "HeroCamera"}, {"field", field}})["value"];
   };

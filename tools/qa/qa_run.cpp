@@ -17,6 +17,10 @@ namespace fs = std::filesystem;
 
 constexpr const char* kObjectivePanel = "/HUD/Panels/Objective";
 constexpr const char* kCompletedPanel = "/HUD/Panels/Completed";
+constexpr const char* kCutSceneSkip = "/HUD/SkipCutScene";
+// The opening cutscene's skip shows 2 s in; its first line is typing 1.5 s later.
+constexpr int kCutSceneWait = 300;
+constexpr int kFirstLineFrames = 150;
 // Loading a level scene takes a few hundred frames headless; this is a hang guard.
 constexpr int kLoadFrames = 20000;
 // The story levels run 0 to 8 and the menu opens no further; the final
@@ -177,7 +181,7 @@ void QaRun::ToTheLevel() {
   Step(60);
   Say(fmt::format("level {} loading", options_.level + 1));
   Ask({{"cmd", "click"}, {"path", fmt::format("/MainMenu/LevelSelectionPanel/Levels/Level{}", options_.level + 1)}});
-  WaitForState(State::LevelObjective, kLoadFrames, "the objective panel");
+  SkipTheCutScene("the objective panel");
   Step(30);
   Say("objective shown: " + Get(std::string(kObjectivePanel) + "/Box/Body", "Text", "text").get<std::string>(),
       "02-objective.png");
@@ -185,12 +189,42 @@ void QaRun::ToTheLevel() {
   Say("playing");
   Ask({{"cmd", "click"}, {"path", std::string(kObjectivePanel) + "/PlayButton"}});
   Step(2);
+  SkipTheStoryCamera();
+}
+
+bool QaRun::Shown(const std::string& path) {
+  return Ask({{"cmd", "transform"}, {"path", path}}).value("active", false);
+}
+
+void QaRun::SkipTheCutScene(const std::string& what) {
+  // Past the load, the level scene is up once the skip or the objective shows.
+  for (int f = 0; f < kLoadFrames && GameState() != State::LevelObjective; ++f) {
+    const json hud = FindNamed("SkipCutScene");
+    if (!hud.is_null() && hud.value("active", false)) break;
+    Step(1);
+  }
+  if (GameState() != State::LevelObjective) {
+    Step(kFirstLineFrames);
+    Say("the opening cutscene: " + Get("/HUD/CutSceneDialog/Text", "Text", "text").get<std::string>() + "; skip");
+    Ask({{"cmd", "click"}, {"path", kCutSceneSkip}});
+  }
+  WaitForState(State::LevelObjective, kCutSceneWait, what);
+}
+
+void QaRun::SkipTheStoryCamera() {
+  for (const json& camera : Ask({{"cmd", "find"}, {"tag", "CutSceneCamera"}}).value("paths", json::array())) {
+    const std::string skip = camera.value("path", "") + "/SkipCanvas/SkipButton";
+    if (!camera.value("active", false) || !Shown(skip)) continue;
+    Say("the story camera; skip");
+    Ask({{"cmd", "click"}, {"path", skip}});
+    Step(1);
+  }
 }
 
 void QaRun::ToTheNextLevel() {
   Say(fmt::format("next level: level {} loading", options_.level + 2));
   Ask({{"cmd", "click"}, {"path", std::string(kCompletedPanel) + "/NextButton"}});
-  WaitForState(State::LevelObjective, kLoadFrames, "the next level's objective panel");
+  SkipTheCutScene("the next level's objective panel");
   Step(60);
   Say(fmt::format("level {}, objective shown: {}", options_.level + 2,
                   Get(std::string(kObjectivePanel) + "/Box/Body", "Text", "text").get<std::string>()),

@@ -83,6 +83,12 @@ class QaRun {
   // After the last story level: its next button stays shut and the progress goes no further.
   void CheckTheLastLevelsEnd();
   void ToTheNextLevel();
+  // Waits for the level's objective, pressing the opening cutscene's skip
+  // once its first line is up, as an impatient player does.
+  void SkipTheCutScene(const std::string& what);
+  // Presses the story camera's skip if its run has begun.
+  void SkipTheStoryCamera();
+  bool Shown(const std::string& path);
   void Screenshot();
   void WriteDemo();
 

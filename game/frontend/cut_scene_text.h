@@ -1,0 +1,37 @@
+#pragma once
+// The in-play story camera. Once the player has dismissed the objective it
+// runs its own animation once (a camera path calling showText with line
+// numbers and, last, BackToPlay), typing the lines into the HUD's story box.
+// Its object carries the tag "CutSceneCamera", by which the HUD's skip finds it.
+#include <string>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+
+namespace kage {
+
+class HUD;
+
+class CutSceneText : public Behaviour {
+ public:
+  CutSceneText();
+
+  void Start() override;
+  void Update() override;
+
+  // Animation event: types line `id` of the level (or challenge) into the story box.
+  void showText(int id);
+  Routine StartTextAnimation(std::string str);
+  // The HUD's skip and the animation's last event: gives play back.
+  void BackToPlay();
+
+  bool animationStarted() const { return isAnimationStarted; }
+  HUD* hud() const { return mHUD.Get(); }
+
+ private:
+  Ref<HUD> mHUD;
+  bool isAnimationStarted = false;
+};
+
+}  // namespace kage
