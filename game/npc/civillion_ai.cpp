@@ -132,11 +132,9 @@ void CivillionAI::EscapeToExitPoint() {
   const GameObject* exit = mExitPoint.Get();
   if (!exit) return;  // nowhere to go: he stays in his cell
   isTrackOnExitPoint = true;
-  const Vec3 at = exit->transform()->position();
-  if (NavMeshAgent* a = body.agent()) {
-    a->Warp(at);
-    a->SetDestination(at);
-  }
+  // He runs out through the open door: set down at the exit at once he would
+  // vanish on the spot, and nobody would see the escape.
+  if (NavMeshAgent* a = body.agent()) a->SetDestination(exit->transform()->position());
   WalkOrRun(true);
 }
 

@@ -45,8 +45,14 @@ Routine CivillionAI::showTerrifing(Ref<GameObject> hero) {
   }
   co_await WaitForSeconds{kPanicSeconds};
   if (isDied) co_return;
-  NextWayPointInOrder();
-  WalkOrRun(true);
+  if (isTrackOnExitPoint) {
+    // A freed prisoner's fright ends in his run for the exit: sent to a
+    // waypoint in his cell he would be taken for arrived and vanish there.
+    EscapeToExitPoint();
+  } else {
+    NextWayPointInOrder();
+    WalkOrRun(true);
+  }
   isTerrified = false;
 }
 

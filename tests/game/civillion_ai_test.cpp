@@ -272,11 +272,48 @@ TEST(CivillionAITest, APrisonerLeavesOnlyThroughAnOpenDoor) {
     rig.Frame();
     ASSERT_TRUE(prisoner);
     EXPECT_TRUE(c->isTrackOnExitPoint);
-    EXPECT_LT(glm::distance(c->transform()->position(), exit->transform()->position()), 0.05f);
     EXPECT_EQ(PlayingClip(*c), "run");
-    rig.Frame(2);
+    // He runs the 13.4 m to the exit at 2 m/s, seen all the way, and goes there.
+    rig.Seconds(3.0);
+    ASSERT_TRUE(prisoner);
+    const float left = glm::distance(c->transform()->position(), exit->transform()->position());
+    EXPECT_GT(left, 4.0f);
+    EXPECT_LT(left, 10.0f);
+    rig.Seconds(6.0);
     EXPECT_FALSE(prisoner) << "removed on arrival";
   }
+}
+
+// The hero at the cell door frightens a prisoner he has just freed: the fright
+// ends in the run for the exit, never back to a waypoint in his cell.
+TEST(CivillionAITest, AFreedPrisonerFrightenedAtTheDoorStillRunsForTheExit) {
+  CivilianRig rig;
+  rig.PlaceHero(kFar);
+  GameObject* gate = rig.world.Create("LockupGate");
+  Door* door = gate->AddComponent<Door>();
+  door->SetEnabled(false);
+  GameObject* exit = rig.world.Create("ExitPoint");
+  exit->transform()->SetPosition({12, 0, 6});
+  GameObject* cell = rig.WayPoints({{-1, 0, 0}, {0, 0, 1}});
+  CivillionAI* c = rig.Spawn({0, 0, 0}, [&](CivillionAI& civ) {
+    civ.isPrisoner = true;
+    civ.mDoor = door;
+    civ.mExitPoint = exit;
+    civ.patrolWayPoints = cell;
+  });
+  Ref<GameObject> prisoner = c->gameObject();
+  rig.Frame();
+  door->isGateOpen = true;
+  rig.Frame();
+  rig.PlaceHero({2.5f, 0, 0});
+  rig.Frame(2);
+  ASSERT_TRUE(c->isTerrified);
+  rig.Seconds(3.0);
+  ASSERT_TRUE(prisoner) << "he must not vanish in his cell";
+  EXPECT_FALSE(c->isTerrified);
+  EXPECT_EQ(PlayingClip(*c), "run");
+  rig.Seconds(9.0);
+  EXPECT_FALSE(prisoner) << "gone at the exit";
 }
 
 // An arrow runs into him: dead at once with one of the five falls.

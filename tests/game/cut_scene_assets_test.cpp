@@ -18,6 +18,8 @@
 #include "fixtures/game_fixtures.h"
 #include "fixtures/test_world.h"
 #include "game/frontend/cut_scene_controller.h"
+#include "game/npc/enemy_ai.h"
+#include "game/npc/enemy_wave_controller.h"
 #include "game/session/game_constants.h"
 #include "game/session/hud.h"
 
@@ -99,8 +101,15 @@ TEST(CutSceneAssetsTest, EachLevelsCutSceneAndStoryCameraPlayToTheirEnds) {
     EXPECT_FALSE(run.otherShown) << "the cutscene's bubble showed during the story camera";
     EXPECT_TRUE(world.LogContains("CutSceneCompleted:E1:Lvl:" + std::to_string(level)));
     EXPECT_TRUE(scene.FindByPath("/HUD/Controls")->activeSelf());
-    // Level 9's wave has no guards yet: it completes at once.
-    EXPECT_EQ(G::currentGameState, level == 9 ? GameState::LevelCompleted : GameState::GamePlay);
+    // Play is back; in level 9 the story camera's end also sent the wave's first guard.
+    EXPECT_EQ(G::currentGameState, GameState::GamePlay);
+    if (level == 9) {
+      const auto* wave = scene.FindByPath("/Level9")->GetComponent<EnemyWaveController>();
+      ASSERT_NE(wave, nullptr);
+      ASSERT_FALSE(wave->enemies.empty());
+      EXPECT_TRUE(wave->enemies.front()->isAlwaysTracking);
+      EXPECT_FALSE(wave->enemies.back()->isAlwaysTracking);
+    }
   }
 }
 

@@ -20,7 +20,10 @@
 #include "engine/physics/rigidbody.h"
 #include "fixtures/game_fixtures.h"
 #include "fixtures/test_world.h"
+#include "game/npc/civillion_ai.h"
 #include "game/npc/enemy_ai.h"
+#include "game/npc/enemy_wave_controller.h"
+#include "game/session/door.h"
 #include "game/session/game_constants.h"
 #include "game/session/ring.h"
 
@@ -44,6 +47,7 @@ constexpr LevelRule kLevels[] = {
     {1, 2, 2, true},                  // two captains by the bow, who must not see the hero
     {2, 4, 4, false},                 // four more captains
     {3, 6, 0, false},                 // six guards on the way to the documents
+    {4, 8, 1, false, false, 3},       // the Royal's guards; three rings from the key to the postern
     {5, 9, 4, false},                 // nine guards wanted, four of them captains, on the way to the spell book
     {6, 5, 5, false, true, 1, true},  // five captains on the towers, ten shuriken hits
     {7, 4, 0, false},                 // the King's four guards on the hall's roof, for the bow
@@ -59,8 +63,10 @@ std::vector<EnemyAI*> Guards() {
 
 float Flat(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-bool LoadLevel(test::TestWorld& world, int level) {
+bool LoadLevel(test::TestWorld& world, int level, int challenge = -1) {
   GameConstants::currentLevel = level;
+  GameConstants::isDungeonModeActivated = challenge >= 0;
+  if (challenge >= 0) GameConstants::currentDungeonLevel = challenge;
   world.world().sceneManager().RegisterScene("GamePlay", [](const std::string& n, int i, std::string& error) {
     return SceneLoader::LoadSceneFile(test::TestWorld::SourceDir() + "/assets/scenes/GamePlay.json", n, i, error);
   });
@@ -139,6 +145,75 @@ TEST(StoryLevelsTest, EachLevelIsBuiltForItsObjective) {
       }
     }
     EXPECT_GE(captains, rule.captains);
+  }
+}
+
+// The prisoners of level 4 wait behind the cell's gate, which opens, and can
+// run from their cell to the exit once it does; the hero hears them call.
+TEST(StoryLevelsTest, ThePrisonersCanRunFromTheirCellToTheExit) {
+  test::SessionGuard session;
+  test::TestWorld world;
+  ASSERT_TRUE(LoadLevel(world, 4));
+  const NavMesh* mesh = NavigationSystem::Current()->navMesh();
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_NE(world.scene().FindByPath("/Level4/Cell/HelpUs"), nullptr);
+  int prisoners = 0;
+  for (GameObject* o : GameObject::FindGameObjectsWithTag("Civillion")) {
+    auto* c = o->GetComponent<CivillionAI>();
+    if (!c || !c->isPrisoner) continue;
+    SCOPED_TRACE(o->name);
+    ++prisoners;
+    ASSERT_NE(c->mDoor.Get(), nullptr);
+    EXPECT_EQ(c->mDoor->gameObject()->name, "LockupGate");
+    EXPECT_TRUE(c->mDoor->isKeyExist);
+    ASSERT_NE(c->mExitPoint.Get(), nullptr);
+    NavMeshPath out;
+    ASSERT_TRUE(mesh->CalculatePath(o->transform()->position(), c->mExitPoint->transform()->position(), out));
+    EXPECT_EQ(out.status, NavMeshPath::Status::Complete);
+  }
+  EXPECT_GE(prisoners, 2);
+}
+
+// The final level and the challenges: each arena loads cleanly, has no ring,
+// lists every guard of it in its wave, and each guard can come out of his pen
+// to where the hero starts, but sees no farther than his pen until sent.
+TEST(StoryLevelsTest, EachWaveArenaSendsEveryGuardItHolds) {
+  struct Arena {
+    int level, challenge, guards;
+    bool crowd;
+  };
+  for (const Arena a : {Arena{9, -1, 7, true}, Arena{0, 0, 4, false}, Arena{0, 1, 5, true}, Arena{0, 2, 5, false}}) {
+    SCOPED_TRACE("level " + std::to_string(a.level) + ", challenge " + std::to_string(a.challenge));
+    test::SessionGuard session;
+    test::TestWorld world;
+    ASSERT_TRUE(LoadLevel(world, a.level, a.challenge));
+    for (const LogLine& line : world.TakeLog()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+    const std::string root = a.challenge >= 0 ? "/Challenge" + std::to_string(a.challenge) : "/Level9";
+    GameObject* level = world.scene().FindByPath(root);
+    ASSERT_NE(level, nullptr);
+    auto* wave = level->GetComponent<EnemyWaveController>();
+    ASSERT_NE(wave, nullptr);
+    ASSERT_NE(world.scene().FindByPath(root + "/StoryCamera"), nullptr) << "nothing would start the wave";
+    const std::vector<EnemyAI*> guards = Guards();
+    EXPECT_EQ(static_cast<int>(guards.size()), a.guards);
+    EXPECT_EQ(wave->enemies.size(), guards.size());
+    for (const Ref<EnemyAI>& e : wave->enemies) EXPECT_NE(std::find(guards.begin(), guards.end(), e.Get()), guards.end());
+    bool ring = false;
+    world.scene().ForEach([&](GameObject& o) {
+      ring = ring || o.GetComponent<Ring>() != nullptr;
+      return true;
+    });
+    EXPECT_FALSE(ring);
+    const NavMesh* mesh = NavigationSystem::Current()->navMesh();
+    const Vec3 start = world.scene().FindByPath("/Ninja")->transform()->position();
+    for (EnemyAI* g : guards) {
+      SCOPED_TRACE(g->gameObject()->name);
+      NavMeshPath toHero;
+      ASSERT_TRUE(mesh->CalculatePath(g->transform()->position(), start, toHero));
+      EXPECT_EQ(toHero.status, NavMeshPath::Status::Complete);
+      EXPECT_GT(Flat(g->transform()->position(), start), g->rangeDistance + 1.0f);
+    }
+    EXPECT_EQ(world.scene().FindByPath(root + "/Spectators") != nullptr, a.crowd);
   }
 }
 

@@ -9,7 +9,7 @@ where a long fight empties the quiver. Spectators cheer from the stands."""
 import math
 
 from greybox import DARK_STONE, DARK_WOOD, SAND, STONE, WOOD, box, floor, ground, guard, lantern, pickup, template
-from story_props import GOLD
+from story_props import GOLD, start_kit
 
 WALL_H = 2.8
 WALL_T = 0.8
@@ -94,7 +94,7 @@ def arena(name, radius, wall_color, floor_color, pens, pillars=4, tiers=0, spect
                 x, z = polar(radius + PEN_DEPTH / 2, deg, cz)
                 a = math.radians(deg)
                 guards.append(guard(look, gname, (x + off * math.cos(a), 0, z - off * math.sin(a)), deg + 180,
-                                    rangeDistance=PEN_SIGHT, hasWeapon=True, **fields))
+                                    rangeDistance=PEN_SIGHT, **fields))
         if tiers and deg != 180:
             # Behind a pen the stands start beyond it.
             parts, s = stands("Stands%d" % deg, radius + (PEN_DEPTH + 0.6 if deg in pens else 0), deg, cz, tiers)
@@ -118,14 +118,15 @@ def arena(name, radius, wall_color, floor_color, pens, pillars=4, tiers=0, spect
     step = max(1, len(seats) // spectators) if spectators else 0
     for i, (x, y, z, yaw) in enumerate(seats[::step][:spectators] if spectators else []):
         crowd.append(template("templates/npc/spectator.json", "Spectator%d" % i, (x, y, z), yaw,
-                              overrides={"#ChangeCivillionAnimations": {"pPlayer": {"ref": "/Ninja"}}}))
+                              overrides={"#ChangeCivillionAnimations": {"pPlayer": {"ref": "/%s/Centre" % name}}}))
     kit = []
     for k, (kind, deg) in enumerate((("surrikens", 150), ("arrows", 210), ("surrikens", 300), ("arrows", 60))):
         x, z = polar(radius - 2.2, deg, cz)
         kit.append(pickup(kind, "%s_%d" % ("Surrikens" if kind == "surrikens" else "Arrows", k), x, z))
-    kit.append(pickup("surrikens", "Surrikens_Start", 1.8, 2.0))
-    kit.append(pickup("arrows", "Arrows_Start", -1.8, 2.0))
-    children = geo + [{"name": "Guards", "children": guards}, {"name": "Pickups", "children": kit}]
+    kit += start_kit()
+    # The crowd watches the middle of the sand, where the fight is.
+    centre = {"name": "Centre", "position": [0, 1.0, cz]}
+    children = geo + [centre, {"name": "Guards", "children": guards}, {"name": "Pickups", "children": kit}]
     if crowd:
         children.append({"name": "Spectators", "children": crowd})
     # The wave sits on the level's own object: its story camera (a child the
@@ -149,7 +150,7 @@ def level9():
 
 def challenge(d):
     """Challenge 0: the barracks yard; 1: the pit of guards and gladiators; 2:
-    the keep's court with captains and a shield."""
+    the keep's court with a captain and a shield."""
     name = "Challenge%d" % d
     if d == 0:
         return arena(name, 11, WOOD, [0.66, 0.6, 0.48, 1], {
@@ -166,7 +167,7 @@ def challenge(d):
         }, tiers=1, spectators=8)
     return arena(name, 14, STONE, [0.6, 0.6, 0.58, 1], {
         0: [("captain", "Captain_North", {})],
-        45: [("guard", "Guard_NorthEast", {}), ("shield", "Guard_NorthEastShield", {})],
+        45: [("shield", "Guard_NorthEastShield", {})],
         90: [("guard", "Guard_East", {})],
-        270: [("guard", "Guard_West", {}), ("captain", "Captain_West", {})],
+        270: [("guard", "Guard_West", {}), ("guard", "Guard_West2", {})],
     })

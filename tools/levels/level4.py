@@ -74,7 +74,7 @@ def cell():
         {"type": "Door", "isKeyExist": True},
         # A trigger the hero walks into, and a frame he sees: the prisoners' way
         # out is open on the navigation mesh from the start.
-        {"type": "BoxCollider", "size": [1.6, 2.6, GATE_W], "center": [0, 1.3, 0], "isTrigger": True},
+        {"type": "BoxCollider", "size": [2.4, 2.6, GATE_W], "center": [0, 1.3, 0], "isTrigger": True},
         {"type": "MeshRenderer", "primitive": 0, "size": [0.1, 0.12, GATE_W], "center": [0, 2.4, 0], "color": IRON},
         {"type": "MeshRenderer", "primitive": 0, "size": [0.1, 0.12, GATE_W], "center": [0, 0.2, 0], "color": IRON},
     ], "children": gate_bars}
@@ -109,9 +109,9 @@ def level4():
         lantern("LanternBlockSW", -7.5, 33.5), lantern("LanternBlockNE", 7.5, 46.5),
         # The guard house, the cell's key on a stand before its door.
         building("GuardHouse", 16, 30, 8, 9, height=3.6, door="south", yaw=-90),
-        key_on_stand("CellKey", 10.2, 0, 30),
+        key_on_stand("CellKey", 10.4, 0, 31.5),
         barrels("BarrelsGuardHouse", 10, 36),
-        bench("BenchGuardHouse", 12, 25.2),
+        bench("BenchGuardHouse", 14, 23.7, yaw=180),
         cell(),
         crates("CratesCell", -8, 50, yaw=-10),
         # The north yard: the stable, a well and the hay the prisoners hide behind on their way out.
@@ -138,7 +138,7 @@ def level4():
         guard("guard", "Guard_BlockPatrolB", (9, 0, 48.5), 270, level=NAME,
               waypoints=("BlockNE", "BlockNW", "BlockSW", "BlockSE"), rangeDistance=4),
         guard("captain", "Captain_GuardHouse", (10.5, 0, 27.5), 270, rangeDistance=CAPTAIN_RANGE),
-        guard("guard", "Guard_Bench", (12, 0, 25.5), 0, isSitting=True, rangeDistance=4),
+        guard("guard", "Guard_Bench", (14, 0, 23.4), 180, isSitting=True, rangeDistance=4),
         guard("shield", "Guard_CellSouth", (-9.6, 0, CELL_Z - 2.2), 90, hasWeapon=True, rangeDistance=4,
               hitDelayTime=ARMED_CADENCE),
         guard("guard", "Guard_CellNorth", (-9.6, 0, CELL_Z + 2.2), 90, hasWeapon=True, rangeDistance=4,
@@ -155,7 +155,7 @@ def level4():
         pickup("arrows", "Arrows_Postern", -10, 56),
     ]}
     rings = {"name": "Rings", "children": [
-        chain_ring(NAME, "Ring_Key", 10.2, 28.2, next_ring="Ring_Cell", shown=True),
+        chain_ring(NAME, "Ring_Key", 9.0, 31.5, next_ring="Ring_Cell", shown=True),
         chain_ring(NAME, "Ring_Cell", CELL_X1 + 2.6, CELL_Z, next_ring="Ring_Postern"),
         chain_ring(NAME, "Ring_Postern", POSTERN_X, Z1 - 2.6),
     ]}

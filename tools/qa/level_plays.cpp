@@ -108,25 +108,32 @@ void Level4(QaRun& run) {
   TakeStartKit(run, "stars and arrows at the prison gate");
   fight.CutDown(fight.GuardNamed("Guard_GateWest"));
   fight.CutDown(fight.GuardNamed("Guard_GateEast"));
-  run.Say("through the inner gate into the prison yard");
-  run.Walk({{0.0, 18.0}, {0.0, 24.0}});
+  run.Say("through the inner gate; an arrow for the guard house's captain from beyond his sight");
+  run.Walk({{0.0, 18.0}, {0.0, 22.5}});
+  fight.ShootDown(fight.GuardNamed("Captain_GuardHouse"));
+  fight.Arm(Weapon::None);
   fight.StarDown(fight.GuardNamed("Guard_BlockPatrolA"));
   fight.CutDown(fight.GuardNamed("Guard_BlockPatrolB"));
-  fight.ShootDown(fight.GuardNamed("Captain_GuardHouse"));
   fight.CutDown(fight.GuardNamed("Guard_Bench"));
   fight.Arm(Weapon::None);
   run.Say("the cell's key at the guard house");
-  run.Walk({{7.0, 27.0}});
+  run.Walk({{7.0, 29.0}});
   run.EnterChainRing("Ring_Key", "Ring_Cell");
   run.Walk({{0.0, 30.0}, {-7.0, 32.0}});
-  fight.StarDown(fight.GuardNamed("Guard_CellNorth"));
+  // The two stand together and the shield takes stars: both by the sword.
   fight.CutDown(fight.GuardNamed("Guard_CellSouth"));
+  fight.CutDown(fight.GuardNamed("Guard_CellNorth"));
   fight.Arm(Weapon::None);
   run.Say("before the cell, the prisoners call out");
   run.EnterChainRing("Ring_Cell", "Ring_Postern");
+  run.Walk({{-10.9, 40.0}});
+  if (run.Get(run.FindNamed("LockupGate").value("path", ""), "Door", "isGateOpen") != true)
+    run.Fail("the cell's gate did not open");
   run.Say("the cell's gate swings open", "05-cell-gate.png");
-  run.Walk({{-10.6, 40.0}});
-  run.Step(40);
+  run.Walk({{-9.0, 42.0}});
+  run.Step(150);  // the fright at the door, then the run
+  run.Walk({{-9.0, 46.0}});
+  run.Face(-14.0, 64.0);
   run.Say("the prisoners run for the postern", "06-prisoners.png");
   run.Walk({{-9.0, 48.0}, {-12.0, 56.0}});
   run.EnterRing(-14.0, 61.4);
@@ -286,24 +293,29 @@ void Level8(QaRun& run) {
   run.EnterRing(0.0, 73.9);
 }
 
-// A wave fight: the nearest living guard first (those the wave has sent
-// come to him), by the sword, until none is left; the wave's next tick then
-// completes the level.
+// A wave fight, by the sword: the guards the wave has sent come first, the
+// nearest of them; then he goes to those still waiting in their pens (an
+// arrow or a star from the sand mostly meets a pen's wall). The wave's next
+// tick after the last completes the level.
 void FightTheWave(QaRun& run) {
   QaFight fight(run);
+  TakeStartKit(run, "stars and arrows inside the gate");
   for (int round = 0; round < 40; ++round) {
     std::string next;
+    bool nextComing = false;  // the chosen one is on his way
     double best = 1e9;
     for (const std::string& g : fight.Guards()) {
       if (fight.Dead(g)) continue;
+      const bool coming = fight.Coming(g);
       const double d = fight.DistanceTo(g);
-      if (d < best) {
+      // Those on their way come first, whatever the distance.
+      if ((coming && !nextComing) || (coming == nextComing && d < best)) {
         best = d;
         next = g;
+        nextComing = coming;
       }
     }
     if (next.empty()) {
-      fight.Arm(Weapon::None);
       run.Say("the wave is down");
       return;
     }
@@ -345,11 +357,17 @@ void PlayLevel(QaRun& run, int level) {
       Level8(run);
       return;
     case 9:
+      run.Say("the King's arena: guards and gladiators, one at a time");
       FightTheWave(run);
       return;
     default:
       run.Fail(fmt::format("the bot has no play for level {}", level));
   }
+}
+
+void PlayChallenge(QaRun& run) {
+  run.Say("the arena: they come one at a time");
+  FightTheWave(run);
 }
 
 }  // namespace kage::qa

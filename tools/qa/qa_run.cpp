@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kObjectivePanel = "/HUD/Panels/Objective";
 constexpr const char* kCompletedPanel = "/HUD/Panels/Completed";
+constexpr const char* kChallengePanel = "/HUD/Panels/Challenge";
 constexpr const char* kCutSceneSkip = "/HUD/SkipCutScene";
 // The opening cutscene's skip shows 2 s in; its first line is typing 1.5 s later.
 constexpr int kCutSceneWait = 300;
@@ -27,6 +28,8 @@ constexpr int kLoadFrames = 20000;
 // challenge (9) follows the last of them and nothing follows it.
 constexpr int kLastStoryLevel = 8;
 constexpr int kFinalLevel = 9;
+// Challenge d is offered on the completed panel of this story level.
+constexpr int kChallengeAfter[] = {1, 4, 7};
 
 std::vector<std::string> Args(bool render, unsigned seed, const fs::path& dataDir) {
   return {render ? "--offscreen" : "--headless",
@@ -49,9 +52,9 @@ void WriteProgress(const fs::path& dir, int level) {
 }  // namespace
 
 QaRun::QaRun(RunOptions options) : options_(std::move(options)) {
-  dataDir_ = fs::temp_directory_path() / fmt::format("kage_qa_{}_{}", options_.level, getpid());
+  dataDir_ = fs::temp_directory_path() / fmt::format("kage_qa_{}_{}", FileStem(), getpid());
   fs::remove_all(dataDir_);
-  WriteProgress(dataDir_, options_.level);
+  WriteProgress(dataDir_, MenuLevel());
   session_ = std::make_unique<AutomationSession>(options_.kage, Args(options_.render, options_.seed, dataDir_));
   steer_ = std::make_unique<BotSteer>(*session_, [this](const std::string& what) { Fail(what); });
 }
@@ -64,11 +67,11 @@ QaRun::~QaRun() {
 
 void QaRun::Say(const std::string& line, const std::string& shot) {
   told_.push_back({session_->sent().size(), line, shot});
-  std::printf("qa level %d, frame %d: %s\n", options_.level, failing_ ? -1 : Frame(), line.c_str());
+  std::printf("qa %s, frame %d: %s\n", RunName().c_str(), failing_ ? -1 : Frame(), line.c_str());
   std::fflush(stdout);
   if (options_.render && !shot.empty() && !options_.out.empty()) {
     fs::create_directories(options_.out);
-    const fs::path file = fs::absolute(options_.out / fmt::format("level{}-{}", options_.level, shot));
+    const fs::path file = fs::absolute(options_.out / fmt::format("{}-{}", FileStem(), shot));
     Ask({{"cmd", "screenshot"}, {"file", file.string()}});
   }
 }
@@ -130,6 +133,11 @@ json QaRun::FindNamed(const std::string& name) {
 
 void QaRun::EnterChainRing(const std::string& ring, const std::string& next) {
   const json found = FindNamed(ring);
+  // A fight at the ring can carry him through it before he walks there.
+  if (found.is_null() && FindNamed(next).value("active", false)) {
+    Say(fmt::format("{} was reached in the fight: {} shows", ring, next));
+    return;
+  }
   if (found.is_null() || !found.value("active", false)) Fail(ring + " is not showing");
   const json t = Ask({{"cmd", "transform"}, {"path", found.value("path", "")}});
   if (!t.contains("position")) Fail("no transform for " + ring);
@@ -167,6 +175,21 @@ void QaRun::WaitForState(State state, int maxFrames, const std::string& what) {
   Fail(fmt::format("{} did not come within {} frames (game state {})", what, maxFrames, static_cast<int>(GameState())));
 }
 
+int QaRun::MenuLevel() const {
+  if (options_.challenge >= 0) return kChallengeAfter[options_.challenge];
+  return options_.level == kFinalLevel ? kLastStoryLevel : options_.level;
+}
+
+std::string QaRun::RunName() const {
+  return options_.challenge >= 0 ? fmt::format("challenge {}", options_.challenge)
+                                 : fmt::format("level {}", options_.level);
+}
+
+std::string QaRun::FileStem() const {
+  return options_.challenge >= 0 ? fmt::format("challenge{}", options_.challenge)
+                                 : fmt::format("level{}", options_.level);
+}
+
 void QaRun::ToTheLevel() {
   Ask({{"cmd", "until"},
        {"path", "/MainMenu/MainPanel/PlayButton"},
@@ -179,9 +202,13 @@ void QaRun::ToTheLevel() {
   Say("play: the level selection");
   Ask({{"cmd", "click"}, {"path", "/MainMenu/MainPanel/PlayButton"}});
   Step(60);
-  Say(fmt::format("level {} loading", options_.level + 1));
-  Ask({{"cmd", "click"}, {"path", fmt::format("/MainMenu/LevelSelectionPanel/Levels/Level{}", options_.level + 1)}});
-  SkipTheCutScene("the objective panel");
+  Say(fmt::format("level {} loading", MenuLevel() + 1));
+  Ask({{"cmd", "click"}, {"path", fmt::format("/MainMenu/LevelSelectionPanel/Levels/Level{}", MenuLevel() + 1)}});
+  BeginPlay("the objective panel");
+}
+
+void QaRun::BeginPlay(const std::string& what) {
+  SkipTheCutScene(what);
   Step(30);
   Say("objective shown: " + Get(std::string(kObjectivePanel) + "/Box/Body", "Text", "text").get<std::string>(),
       "02-objective.png");
@@ -190,6 +217,25 @@ void QaRun::ToTheLevel() {
   Ask({{"cmd", "click"}, {"path", std::string(kObjectivePanel) + "/PlayButton"}});
   Step(2);
   SkipTheStoryCamera();
+}
+
+void QaRun::Won() {
+  WaitForState(State::LevelCompleted, 600, "the completed state");
+  Say("in the ring");
+  Step(150);
+  if (!Ask({{"cmd", "transform"}, {"path", kCompletedPanel}}).value("active", false))
+    Fail("the level completed but its panel is not up");
+  Say("level complete", "04-level-complete.png");
+  Step(1);
+}
+
+void QaRun::ToTheChallenge() {
+  Say("the challenge offered on the completed panel");
+  Ask({{"cmd", "click"}, {"path", std::string(kCompletedPanel) + "/ChallengeButton"}});
+  Step(30);
+  Say("accepted", "05-challenge.png");
+  Ask({{"cmd", "click"}, {"path", std::string(kChallengePanel) + "/AcceptButton"}});
+  BeginPlay("the challenge's objective panel");
 }
 
 bool QaRun::Shown(const std::string& path) {
@@ -239,22 +285,31 @@ int QaRun::Play() {
   }
   try {
     ToTheLevel();
-    PlayLevel(*this, options_.level);
-    WaitForState(State::LevelCompleted, 600, "the completed state");
-    Say("in the ring");
-    Step(150);
-    if (!Ask({{"cmd", "transform"}, {"path", kCompletedPanel}}).value("active", false))
-      Fail("the level completed but its panel is not up");
-    Say("level complete", "04-level-complete.png");
-    Step(1);
-    if (options_.level == kFinalLevel) CheckTheLastLevelsEnd();
+    const bool reachedThroughAnother = options_.challenge >= 0 || options_.level != MenuLevel();
+    if (reachedThroughAnother) {
+      // The level before it is won first, as a player must.
+      PlayLevel(*this, MenuLevel());
+      Won();
+      if (options_.challenge >= 0) {
+        ToTheChallenge();
+      } else {
+        Ask({{"cmd", "click"}, {"path", std::string(kCompletedPanel) + "/NextButton"}});
+        BeginPlay("the final level's objective panel");
+      }
+    }
+    if (options_.challenge >= 0)
+      PlayChallenge(*this);
+    else
+      PlayLevel(*this, options_.level);
+    Won();
+    if (options_.challenge < 0 && options_.level == kFinalLevel) CheckTheLastLevelsEnd();
     if (!options_.demo.empty()) {
-      if (options_.level < kFinalLevel) ToTheNextLevel();
+      if (options_.challenge < 0 && options_.level < kFinalLevel) ToTheNextLevel();
       WriteDemo();
     }
     return 0;
   } catch (const Stuck& stuck) {
-    std::printf("qa level %d: STUCK: %s\n", options_.level, stuck.what());
+    std::printf("qa %s: STUCK: %s\n", RunName().c_str(), stuck.what());
     Screenshot();
     return 1;
   }
@@ -297,7 +352,7 @@ void QaRun::WriteDemo() {
     out << request.dump() << "\n";
   }
   out << json({{"cmd", "quit"}, {"say", "end of the demo"}}).dump() << "\n";
-  std::printf("qa level %d: the demo is written to %s\n", options_.level, options_.demo.string().c_str());
+  std::printf("qa %s: the demo is written to %s\n", RunName().c_str(), options_.demo.string().c_str());
 }
 
 void QaRun::Screenshot() {
@@ -306,9 +361,9 @@ void QaRun::Screenshot() {
   // same moment, now with pixels.
   const fs::path dir = dataDir_.string() + "_shot";
   fs::remove_all(dir);
-  WriteProgress(dir, options_.level);
+  WriteProgress(dir, MenuLevel());
   fs::create_directories(options_.out);
-  const fs::path file = fs::absolute(options_.out / fmt::format("qa-level{}-stuck.png", options_.level));
+  const fs::path file = fs::absolute(options_.out / fmt::format("qa-{}-stuck.png", FileStem()));
   AutomationSession render(options_.kage, Args(true, options_.seed, dir));
   bool replayed = render.started();
   for (const std::string& request : session_->sent()) {
@@ -319,9 +374,9 @@ void QaRun::Screenshot() {
       replayed ? render.Ask(json({{"cmd", "screenshot"}, {"file", file.string()}}).dump()) : std::string();
   const json a = json::parse(answer, nullptr, false);
   if (!a.is_discarded() && a.value("ok", false))
-    std::printf("qa level %d: screenshot of where it stuck: %s\n", options_.level, file.string().c_str());
+    std::printf("qa %s: screenshot of where it stuck: %s\n", RunName().c_str(), file.string().c_str());
   else
-    std::printf("qa level %d: no screenshot (the rendering replay failed: %s)\n", options_.level, answer.c_str());
+    std::printf("qa %s: no screenshot (the rendering replay failed: %s)\n", RunName().c_str(), answer.c_str());
   fs::remove_all(dir);
 }
 

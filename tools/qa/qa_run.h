@@ -25,6 +25,7 @@ struct Stuck : std::runtime_error {
 struct RunOptions {
   std::string kage;  // the binary
   int level = 0;
+  int challenge = -1;  // 0 to 2: the challenge offered after story level 1, 4 or 7 (played first)
   unsigned seed = 1;
   std::filesystem::path out;   // where a screenshot goes when stuck
   std::filesystem::path demo;  // when set: a won run is written here as the game's demo script
@@ -76,10 +77,23 @@ class QaRun {
   // Plays on until the game state is `state`; fails after maxFrames.
   void WaitForState(State state, int maxFrames, const std::string& what);
 
- private:
-  void ToTheLevel();
   // The find answer for the object named `name` ({"path", "active"}), null when there is none.
   nlohmann::json FindNamed(const std::string& name);
+
+ private:
+  // The story level the bot picks in the menu: the final level and the
+  // challenges are reached by winning the level before them.
+  int MenuLevel() const;
+  // "level N" or "challenge N", for the plain lines; "levelN" or "challengeN" for files.
+  std::string RunName() const;
+  std::string FileStem() const;
+  void ToTheLevel();
+  // From the objective panel (after the opening cutscene) into play.
+  void BeginPlay(const std::string& what);
+  // Waits for the level's completion and its panel.
+  void Won();
+  // From the completed panel of level 1, 4 or 7 into its challenge.
+  void ToTheChallenge();
   // After the last story level: its next button stays shut and the progress goes no further.
   void CheckTheLastLevelsEnd();
   void ToTheNextLevel();
@@ -106,5 +120,7 @@ class QaRun {
 
 // The level's own play, from the objective panel's Play to its goal.
 void PlayLevel(QaRun& run, int level);
+// A challenge: the wave fight in its arena.
+void PlayChallenge(QaRun& run);
 
 }  // namespace kage::qa
