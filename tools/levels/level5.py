@@ -8,10 +8,12 @@ swordsman at the second gate; the library court by two captains and a
 shielded guard before its door. Captains see 8 m and carry swords: shoot them
 across their courts from the road. Stars at the start and in the hall yard
 take the swordsmen before they close in; arrow bundles wait where a quiver
-runs dry."""
+runs dry. Worshippers stroll before the east shrine, and the temple's
+priest waits by the road in the hall yard: he blesses the hero with a shield
+as he passes."""
 from greybox import DARK_WOOD, GRAVEL, PATH, box, bench, barrels, building, crates, floor, ground, guard, hedge, \
     lantern, pickup, ring, tree, waypoints
-from story_props import GOLD, enclosure, gate_wall, start_kit
+from story_props import GOLD, enclosure, gate_wall, start_kit, townsfolk
 
 CAPTAIN_RANGE = 8
 ARMED_CADENCE = 4  # swordsmen strike every 4 to 6 s: time to answer one before the next
@@ -84,4 +86,10 @@ def level5():
         pickup("surrikens", "Surrikens_Hall", 1.8, 44),
         pickup("arrows", "Arrows_Library", 1.8, 56),
     ]}
-    return {"name": name, "children": geo + [wps, guards, pickups, ring(0, 73.8, y=0.2)]}
+    town = townsfolk(name, {
+        "ShrineWalk": ({"ShrineSouthW": (11, 3), "ShrineSouthE": (17, 3), "ShrineCorner": (18.5, 6)},
+                       [("male", "Worshipper_Man", 12, 3), ("female", "Worshipper_Woman", 16, 4)]),
+        # The priest keeps to the road's side by the hall yard's gate.
+        "PriestWalk": ({"PriestGate": (3.2, 26.5), "PriestBench": (3.6, 29)}, [("priest", "Priest", 3.2, 26.5)]),
+    })
+    return {"name": name, "children": geo + [wps, guards, pickups, *town, ring(0, 73.8, y=0.2)]}

@@ -90,13 +90,16 @@ CIVILIAN_LOOKS = {"male": "templates/npc/civilian_male.json", "female": "templat
                   "priest": "templates/npc/priest.json"}
 
 
-def townsfolk(level, people, points, group="TownWaypoints"):
-    """Civilians strolling among their own waypoints: the "Civillions" group
-    and the waypoint group, both at the level's origin (civilians read their
-    places as world positions). people: [(look, name, x, z)], points:
-    {name: (x, z)} in stroll order."""
-    route = {"name": group, "children": [{"name": n, "position": [x, 0, z]} for n, (x, z) in points.items()]}
-    folk = [template(CIVILIAN_LOOKS[look], name, (x, 0, z),
-                     overrides={"#CivillionAI": {"patrolWayPoints": {"ref": "/%s/%s" % (level, group)}}})
-            for look, name, x, z in people]
-    return [route, {"name": "Civillions", "children": folk}]
+def townsfolk(level, routes):
+    """Civilians strolling among waypoints: the "Civillions" group and one
+    waypoint group per route, all at the level's origin (civilians read their
+    places as world positions). routes: {group name: (points, people)}, with
+    points {name: (x, z)} in stroll order and people [(look, name, x, z)]."""
+    groups, folk = [], []
+    for group, (points, people) in routes.items():
+        groups.append({"name": group, "children": [{"name": n, "position": [x, 0, z]}
+                                                   for n, (x, z) in points.items()]})
+        folk += [template(CIVILIAN_LOOKS[look], name, (x, 0, z),
+                          overrides={"#CivillionAI": {"patrolWayPoints": {"ref": "/%s/%s" % (level, group)}}})
+                 for look, name, x, z in people]
+    return groups + [{"name": "Civillions", "children": folk}]
