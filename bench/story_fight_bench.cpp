@@ -1,7 +1,8 @@
-// The busiest story levels in full fight, headless: levels 3 and 5 to 8
-// with every guard after the hero, who stands his ground and cannot die
-// (on level 7 the King's guards keep to their roof, so their paths stay
-// partial). Reported as seconds of game per second of wall time on
+// The busiest story levels in full fight, headless: levels 3 to 9 with
+// every guard after the hero, who stands his ground and cannot die (on
+// level 7 the King's guards keep to their roof, so their paths stay
+// partial; level 9 is the whole wave at once before a cheering crowd; level
+// 5's townsfolk stroll). Reported as seconds of game per second of wall time on
 // this one thread.
 #include <benchmark/benchmark.h>
 
@@ -42,7 +43,10 @@ void BM_StoryLevelFight(benchmark::State& state) {
                                                   benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_StoryLevelFight)->Arg(3)->Arg(5)->Arg(6)->Arg(7)->Arg(8)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoryLevelFight)
+    ->DenseRange(3, 9)
+    ->Iterations(3000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kage
