@@ -9,10 +9,11 @@ roof edge to pull up over, and from its east edge every guard on the hall's
 roof is far beyond his sight. The outer court holds a patrol and two talkers
 at the gate; a swordsman walks the lane; a shielded guard keeps the treasury.
 The hall itself is not climbable: the hero sees the roof guards, they never
-reach him. Two quivers lie on the armoury's roof, where a quiver runs dry."""
+reach him. Two quivers lie on the armoury's roof, where a quiver runs dry.
+Two of the King's servants walk the outer court's east side."""
 from greybox import DARK_STONE, DARK_WOOD, GRAVEL, PATH, PLASTER, ROOF, STONE, barrels, box, building, crates, \
     floor, ground, guard, hedge, lantern, pickup, ring, tree, waypoints
-from story_props import GOLD, chest, enclosure, gate_wall, start_kit
+from story_props import GOLD, chest, enclosure, gate_wall, start_kit, townsfolk
 from training_climb import LEDGE, edge
 
 ROYAL_RED = [0.58, 0.13, 0.11, 1]
@@ -178,4 +179,7 @@ def level7():
         pickup("arrows", "Arrows_RoofNorth", ax + 2, az + 4, y=roof),
     ]}
     # The ring just inside the treasury, before the chest.
-    return {"name": name, "children": geo + [wps, guards, pickups, ring(0, 65.4, y=0.2)]}
+    # The King's servants go between the east guard house and the wall, clear of the court's patrol.
+    town = townsfolk(name, {"ServantsWalk": ({"ServantsSouth": (19.5, 3), "ServantsNorth": (19.5, 17)},
+                                             [("male", "Servant_Man", 19.5, 5), ("female", "Servant_Woman", 19.5, 15)])})
+    return {"name": name, "children": geo + [wps, guards, pickups, *town, ring(0, 65.4, y=0.2)]}
