@@ -23,6 +23,13 @@ def polar(radius, degrees, cz):
     return radius * math.sin(a), cz + radius * math.cos(a)
 
 
+def across(x, z, degrees, off):
+    """(x, z) moved `off` along a side facing the middle from `degrees`: the
+    side's own +X once turned by `degrees`."""
+    a = math.radians(degrees)
+    return x + off * math.cos(a), z - off * math.sin(a)
+
+
 def side(name, radius, degrees, cz, color, gate=False, shut=False):
     """One side of the octagon, facing the middle; a gate leaves its middle open
     (or shut by a portcullis)."""
@@ -35,8 +42,7 @@ def side(name, radius, degrees, cz, color, gate=False, shut=False):
     parts = []
     for tag, sign in (("L", -1), ("R", 1)):
         off = sign * (GATE_W + piece) / 2
-        a = math.radians(degrees)
-        px, pz = x + off * math.cos(a), z - off * math.sin(a)
+        px, pz = across(x, z, degrees, off)
         parts.append(box(name + tag, (px, WALL_H / 2, pz), (piece, WALL_H, WALL_T), color, rotation=rot))
     parts.append(box(name + "Lintel", (x, WALL_H + 0.3, z), (GATE_W + 0.6, 0.6, WALL_T + 0.2), DARK_WOOD,
                      rotation=rot, collider=False))
@@ -49,10 +55,9 @@ def side(name, radius, degrees, cz, color, gate=False, shut=False):
 def pen(name, radius, degrees, cz, color):
     """A walled pen behind a gateway."""
     parts = []
-    a = math.radians(degrees)
     for tag, off in (("L", -(GATE_W / 2 + 0.5)), ("R", GATE_W / 2 + 0.5)):
-        x, z = polar(radius + PEN_DEPTH / 2, degrees, cz)
-        parts.append(box(name + "Wall" + tag, (x + off * math.cos(a), WALL_H / 2, z - off * math.sin(a)),
+        x, z = across(*polar(radius + PEN_DEPTH / 2, degrees, cz), degrees, off)
+        parts.append(box(name + "Wall" + tag, (x, WALL_H / 2, z),
                          (0.6, WALL_H, PEN_DEPTH), color, rotation=(0, degrees, 0)))
     x, z = polar(radius + PEN_DEPTH + 0.3, degrees, cz)
     parts.append(box(name + "Back", (x, WALL_H / 2, z), (GATE_W + 1.6, WALL_H, 0.6), color, rotation=(0, degrees, 0)))
@@ -70,10 +75,9 @@ def stands(name, radius, degrees, cz, tiers):
         h = 0.9 + t * 0.9
         parts.append(box("%sTier%d" % (name, t), (x, h / 2, z), (length + t * 1.2, h, 1.4), STONE,
                          rotation=(0, degrees, 0)))
-        a = math.radians(degrees)
         for k in (-1, 1):
-            off = k * length / 4
-            seats.append((x + off * math.cos(a), h, z - off * math.sin(a), degrees + 180))
+            sx, sz = across(x, z, degrees, k * length / 4)
+            seats.append((sx, h, sz, degrees + 180))
     return parts, seats
 
 
@@ -91,9 +95,8 @@ def arena(name, radius, wall_color, floor_color, pens, pillars=4, tiers=0, spect
             geo += pen("Pen%d" % deg, radius, deg, cz, wall_color)
             for i, (look, gname, fields) in enumerate(pens[deg]):
                 off = (i - (len(pens[deg]) - 1) / 2) * 1.4
-                x, z = polar(radius + PEN_DEPTH / 2, deg, cz)
-                a = math.radians(deg)
-                guards.append(guard(look, gname, (x + off * math.cos(a), 0, z - off * math.sin(a)), deg + 180,
+                x, z = across(*polar(radius + PEN_DEPTH / 2, deg, cz), deg, off)
+                guards.append(guard(look, gname, (x, 0, z), deg + 180,
                                     rangeDistance=PEN_SIGHT, **fields))
         if tiers and deg != 180:
             # Behind a pen the stands start beyond it.

@@ -7,9 +7,9 @@ chain of rings leads the way: the key at the guard house, then the cell,
 whose gate the hero swings open (the prisoners run for the postern), then
 the postern in the north wall, which ends the level. Cover: crates at the
 gate, the block's corners, barrels by the guard house."""
-from greybox import DARK_STONE, DARK_WOOD, GRAVEL, PATH, STONE, barrels, bench, box, building, castle_wall, crates, \
+from greybox import DARK_STONE, DARK_WOOD, GRAVEL, PATH, STONE, barrels, bench, box, building, crates, \
     floor, ground, guard, lantern, pickup, template, tree, waypoints
-from story_props import chain_ring, gate_wall, key_on_stand, start_kit
+from story_props import chain_ring, enclosure, gate_wall, key_on_stand, start_kit
 
 NAME = "Level4"
 CAPTAIN_RANGE = 8
@@ -24,20 +24,6 @@ POSTERN_X, POSTERN_W = -14, 3.0
 CELL_X0, CELL_X1, CELL_Z0, CELL_Z1 = -18.5, -12.0, 35.0, 45.0
 CELL_Z = (CELL_Z0 + CELL_Z1) / 2
 GATE_W = 2.0
-
-
-def walls():
-    g = 2.5
-    p0, p1 = POSTERN_X - POSTERN_W / 2, POSTERN_X + POSTERN_W / 2
-    return {"name": "Walls", "children": [
-        castle_wall("WallSouthWest", X0, Z0, -g, Z0),
-        castle_wall("WallSouthEast", g, Z0, X1, Z0),
-        castle_wall("WallNorthWest", X0, Z1, p0, Z1),
-        castle_wall("WallNorthEast", p1, Z1, X1, Z1),
-        castle_wall("WallWest", X0, Z0, X0, Z1),
-        castle_wall("WallEast", X1, Z0, X1, Z1),
-        box("PosternLintel", (POSTERN_X, 3.4, Z1), (POSTERN_W + 0.6, 0.5, 1.2), DARK_WOOD, collider=False),
-    ]}
 
 
 def iron_bars(width, height):
@@ -97,7 +83,7 @@ def level4():
         ground(150),
         floor("Road", 0, 14, 3, 44, PATH),
         floor("Yard", 0, 42, 40, 42, GRAVEL, y=0.005),
-        walls(),
+        enclosure(X0, Z0, X1, Z1, postern=(POSTERN_X, POSTERN_W)),
         *gate_wall("InnerGate", 20, X0, X1),
         # The outer yard: the gate's talkers, crates and a cart's barrels for cover.
         crates("CratesGate", 5, 9, yaw=15),

@@ -18,13 +18,20 @@ def chain_ring(level, name, x, z, y=0.0, next_ring=None, shown=False):
     return o
 
 
-def enclosure(x0, z0, x1, z1, gate_width=5.0):
-    """Four castle walls around the level, the south one open at the start road."""
+def enclosure(x0, z0, x1, z1, gate_width=5.0, postern=None):
+    """Four castle walls around the level, the south one open at the start road.
+    postern: (x, width) of a small gate through the north wall, under a lintel."""
     g = gate_width / 2
+    north = [castle_wall("WallNorth", x0, z1, x1, z1)]
+    if postern:
+        px, pw = postern
+        north = [castle_wall("WallNorthWest", x0, z1, px - pw / 2, z1),
+                 castle_wall("WallNorthEast", px + pw / 2, z1, x1, z1),
+                 box("PosternLintel", (px, 3.4, z1), (pw + 0.6, 0.5, 1.2), DARK_WOOD, collider=False)]
     return {"name": "Walls", "children": [
         castle_wall("WallSouthWest", x0, z0, -g, z0),
         castle_wall("WallSouthEast", g, z0, x1, z0),
-        castle_wall("WallNorth", x0, z1, x1, z1),
+        *north,
         castle_wall("WallWest", x0, z0, x0, z1),
         castle_wall("WallEast", x1, z0, x1, z1),
     ]}

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <utility>
@@ -186,8 +187,9 @@ std::string QaRun::RunName() const {
 }
 
 std::string QaRun::FileStem() const {
-  return options_.challenge >= 0 ? fmt::format("challenge{}", options_.challenge)
-                                 : fmt::format("level{}", options_.level);
+  std::string stem = RunName();
+  stem.erase(std::remove(stem.begin(), stem.end(), ' '), stem.end());
+  return stem;
 }
 
 void QaRun::ToTheLevel() {
