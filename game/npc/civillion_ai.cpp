@@ -121,8 +121,7 @@ Routine CivillionAI::ResetCivillionPosition() {
   while (!isDied) {
     co_await WaitForSeconds{kRetargetPeriod};
     if (isDied) break;
-    NextWayPointInOrder();
-    WalkOrRun(false);
+    NextWayPointInOrder();  // walking there, whatever he was doing
   }
 }
 
