@@ -61,8 +61,15 @@ void CutSceneText::Update() {
   // resume from a pause during the opening cutscene is not that moment).
   if (!hud || hud->currentMeue != GP_Menus::GamePlayHUD || CutSceneController::Playing()) return;
   isAnimationStarted = true;
+  rolling_ = this;
   if (Animator* a = gameObject()->GetComponent<Animator>()) a->SetEnabled(true);
-  if (GameObject* controls = ChildOf(hud->gameObject(), HUD::kControlsGroupChild)) controls->SetActive(false);
+  // Through the HUD: a desktop mouse must be free to press the skip button.
+  hud->SetControlsVisible(false);
+}
+
+bool CutSceneText::Rolling() {
+  const CutSceneText* c = rolling_.Get();
+  return c && c->isActiveAndEnabled();
 }
 
 void CutSceneText::showText(int id) {
@@ -87,9 +94,11 @@ Routine CutSceneText::StartTextAnimation(std::string str) {
 }
 
 void CutSceneText::BackToPlay() {
+  if (rolling_.Get() == this) rolling_ = nullptr;
   if (HUD* hud = mHUD.Get()) {
     if (GameObject* box = ChildOf(hud->gameObject(), HUD::kStoryBoxChild)) box->SetActive(false);
-    if (GameObject* controls = ChildOf(hud->gameObject(), HUD::kControlsGroupChild)) controls->SetActive(true);
+    // Under a pause panel the controls come back with the resume.
+    if (G::currentGameState == GameState::GamePlay) hud->SetControlsVisible(true);
   }
   if (G::currentLevel == kWaveLevel || G::isDungeonModeActivated) {
     GameObject* parent = ParentOf(gameObject());

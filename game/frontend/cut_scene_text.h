@@ -29,7 +29,11 @@ class CutSceneText : public Behaviour {
   bool animationStarted() const { return isAnimationStarted; }
   HUD* hud() const { return mHUD.Get(); }
 
+  // Whether a story camera owns the view now (started, play not yet given back).
+  static bool Rolling();
+
  private:
+  static inline Ref<CutSceneText> rolling_;
   Ref<HUD> mHUD;
   bool isAnimationStarted = false;
 };

@@ -23,12 +23,17 @@ void ChallengeOffer::OfferChallenge() {
   if (GameObject* o = GameObject::FindWithTag("SoundManager"))
     if (SoundManager* s = o->GetComponent<SoundManager>()) s->PlaySound(0);
   if (GameObject* p = challengePanel.Get()) p->SetActive(true);
+  // The panels are see-through: the completed panel would show under the offer.
+  gameObject()->SetActive(false);
 }
+
+void ChallengeOffer::ReturnFromOffer() { gameObject()->SetActive(true); }
 
 KAGE_REGISTER(ChallengeOffer, Behaviour) {
   t.Field("offerButton", &ChallengeOffer::offerButton)
       .Field("challengePanel", &ChallengeOffer::challengePanel)
-      .Method("OfferChallenge", &ChallengeOffer::OfferChallenge);
+      .Method("OfferChallenge", &ChallengeOffer::OfferChallenge)
+      .Method("ReturnFromOffer", &ChallengeOffer::ReturnFromOffer);
 }
 
 }  // namespace kage

@@ -19,8 +19,10 @@ class ChallengeOffer : public Behaviour {
   static bool Offered();
 
   void OnEnable() override;
-  // The challenge button: opens the offer.
+  // The challenge button: opens the offer in place of this panel.
   void OfferChallenge();
+  // The offer turned down: this panel again.
+  void ReturnFromOffer();
 };
 
 }  // namespace kage

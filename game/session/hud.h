@@ -126,6 +126,9 @@ class HUD : public Behaviour {
   bool mapCamVisible() const { return isMapCamVisible; }
   bool warnningDisplayed() const { return isWarnningDisplayed; }
   Slider* healthBar() const;
+  // The play controls and, on a desktop, the captured mouse that goes with
+  // them. They stay hidden while a story camera owns the view.
+  void SetControlsVisible(bool visible);
   // The hero's object (the controller's GameObject), null until found.
   GameObject* hero() const;
 
@@ -136,7 +139,6 @@ class HUD : public Behaviour {
   GameObject* Panel(int index) const;
   void SetPanelActive(int index, bool active);
   bool PanelActive(int index) const;
-  void SetControlsVisible(bool visible);
 
   void PlaySound(int id);
   void PlayMusic(int id);

@@ -17,6 +17,7 @@
 #include "engine/ui/touch_pad.h"
 #include "engine/ui/touch_stick.h"
 #include "game/audio/sound_manager.h"
+#include "game/frontend/cut_scene_text.h"
 #include "game/hero/hero_ctrl.h"
 #include "game/session/game_constants.h"
 #include "game/session/hud.h"
@@ -332,6 +333,7 @@ bool HUD::PanelActive(int index) const {
 }
 
 void HUD::SetControlsVisible(bool visible) {
+  visible = visible && !CutSceneText::Rolling();
   if (GameObject* g = ControlsGroup()) g->SetActive(visible);
   // Desktop: the mouse looks around during play and points at a panel's buttons.
   if (Window* w = Window::Current()) w->SetMouseCaptured(visible);

@@ -36,6 +36,10 @@ TEST(ChallengeOfferTest, TheCompletedPanelOffersAChallengeOnlyAfterLevelsOneFour
     EXPECT_EQ(button->activeSelf(), c.offered);
     o->OfferChallenge();
     EXPECT_TRUE(offer->activeSelf());
+    EXPECT_FALSE(panel->activeSelf());  // not showing through the offer
+    o->ReturnFromOffer();
+    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_EQ(button->activeSelf(), c.offered);
   }
   G::ResetForTests();
 }

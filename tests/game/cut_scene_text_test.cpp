@@ -70,10 +70,20 @@ TEST_F(CutSceneTextTest, TheRunStartsOnceWhenPlayBegins) {
   EXPECT_TRUE(s.animator->IsEnabled());
   EXPECT_FALSE(s.level.controls->activeSelf());
 
-  // A pause and resume later does not start it again: the controls stay as the pause leaves them.
+  // A pause and resume later does not start it again, nor bring the controls
+  // (and a captured mouse) back over the story camera.
   s.level.hud->PauseLevel();
   s.level.hud->ResumeLevel();
   s.level.world.Step();
+  EXPECT_TRUE(CutSceneText::Rolling());
+  EXPECT_FALSE(s.level.controls->activeSelf());
+
+  // Ended under a pause panel, it leaves the controls to the resume.
+  s.level.hud->PauseLevel();
+  s.story->BackToPlay();
+  EXPECT_FALSE(CutSceneText::Rolling());
+  EXPECT_FALSE(s.level.controls->activeSelf());
+  s.level.hud->ResumeLevel();
   EXPECT_TRUE(s.level.controls->activeSelf());
 }
 
