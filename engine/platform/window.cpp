@@ -171,6 +171,8 @@ void Window::SetMouseCaptured(bool on) {
   SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
 }
 
+bool Window::mouseCaptured() const { return !options_.offscreen && SDL_GetRelativeMouseMode(); }
+
 bool Window::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
   w = width_;
   h = height_;

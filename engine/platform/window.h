@@ -57,6 +57,7 @@ class Window {
   bool fullscreen() const { return fullscreen_; }
   // Hides the cursor and reports relative motion only (mouse look in play).
   void SetMouseCaptured(bool on);
+  bool mouseCaptured() const;
   // Where the mouse rests, in drawable pixels; none while it is off the
   // window, captured, or a touch came after it (touches do not hover).
   std::optional<Vec2> MousePoint() const;

@@ -126,8 +126,7 @@ class HUD : public Behaviour {
   bool mapCamVisible() const { return isMapCamVisible; }
   bool warnningDisplayed() const { return isWarnningDisplayed; }
   Slider* healthBar() const;
-  // The play controls and, on a desktop, the captured mouse that goes with
-  // them. They stay hidden while a story camera owns the view.
+  // The play controls; they stay hidden while a story camera owns the view.
   void SetControlsVisible(bool visible);
   // The hero's object (the controller's GameObject), null until found.
   GameObject* hero() const;
@@ -140,6 +139,7 @@ class HUD : public Behaviour {
   void SetPanelActive(int index, bool active);
   bool PanelActive(int index) const;
 
+  void SyncMouseCapture();
   void PlaySound(int id);
   void PlayMusic(int id);
 

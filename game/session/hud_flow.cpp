@@ -78,6 +78,7 @@ void HUD::Start() {
 void HUD::Update() {
   // BackPressed is true only in the frame the key goes down: once per press.
   if (Input::BackPressed()) Back();
+  SyncMouseCapture();
   if (!hero()) {
     if (FindHero()) setPlayerStatus();
     return;
@@ -333,10 +334,17 @@ bool HUD::PanelActive(int index) const {
 }
 
 void HUD::SetControlsVisible(bool visible) {
-  visible = visible && !CutSceneText::Rolling();
-  if (GameObject* g = ControlsGroup()) g->SetActive(visible);
-  // Desktop: the mouse looks around during play and points at a panel's buttons.
-  if (Window* w = Window::Current()) w->SetMouseCaptured(visible);
+  if (GameObject* g = ControlsGroup()) g->SetActive(visible && !CutSceneText::Rolling());
+}
+
+void HUD::SyncMouseCapture() {
+  // Desktop: the mouse looks around in play and points at buttons everywhere
+  // else: panels, and the skip of a cutscene or story camera (they hide the controls).
+  Window* w = Window::Current();
+  if (!w) return;
+  const GameObject* controls = ControlsGroup();
+  const bool look = G::currentGameState == GameState::GamePlay && controls && controls->activeInHierarchy();
+  if (w->mouseCaptured() != look) w->SetMouseCaptured(look);
 }
 
 void HUD::PlaySound(int id) {
