@@ -12,7 +12,7 @@ patrols the courtyard. Stars at the start and halfway round the walk leave
 some to miss with. The ring is at the keep's door."""
 from greybox import DARK_STONE, DARK_WOOD, GRAVEL, PATH, PLASTER, ROOF, barrels, box, building, crates, floor, ground, \
     guard, lantern, pickup, ring, tree, waypoints
-from story_props import enclosure
+from story_props import enclosure, townsfolk
 from training_climb import edge
 
 H = 5.0                  # the wall walk and the tower tops
@@ -234,4 +234,10 @@ def level6():
         pickup("surrikens", "Surrikens_Start", 1.8, 3),
         pickup("surrikens", "Surrikens_Walk", 10, oz1 - 2, y=H),
     ]}
-    return {"name": name, "children": geo + [wps, guards, pickups, ring(0, 31.6)]}
+    # Two servants between the keep's east face and the crates and barrels by
+    # the east wall: clear of the patrol's round, the climbs and the way to the door.
+    town = townsfolk(name, {"ServantsWalk": (
+        {"KeepSouthEast": (8, 30.5), "CratesNorth": (12.5, 31), "BarrelsSouth": (12.5, 39.5),
+         "KeepNorthEast": (8, 39.5)},
+        [("male", "Servant_Man", 8.5, 31), ("female", "Servant_Woman", 12, 39)])})
+    return {"name": name, "children": geo + [wps, guards, pickups, *town, ring(0, 31.6)]}

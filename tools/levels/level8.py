@@ -18,7 +18,7 @@ floor 3 m down, the water 0.45 m below the banks; steps lead out of it on
 either side."""
 from greybox import DARK_STONE, DARK_WOOD, GRASS, GRAVEL, PATH, PLASTER, ROOF, STONE, WOOD, barrels, bench, box, \
     building, castle_wall, crates, floor, guard, hedge, lantern, pickup, template, tree, waypoints
-from story_props import GOLD, chain_ring, chest, start_kit, terrace
+from story_props import GOLD, chain_ring, chest, start_kit, terrace, townsfolk
 from training_pool import slab, under_slab, water_volume
 
 NAME = "Level8"
@@ -206,4 +206,12 @@ def level8():
         chain_ring(NAME, "Ring_Well", -12.5, 48, next_ring="Ring_Chest"),
         chain_ring(NAME, "Ring_Chest", 0, TERRACE_Z + 0.9, y=TERRACE_H),
     ]}
-    return {"name": NAME, "children": geo + [wps, guards, pickups, rings]}
+    # The outer bailey's folk: two at the storehouse's door, a stable lad on the
+    # bank east of the stable; clear of the patrol's round and of the jetty.
+    town = townsfolk(NAME, {
+        "StorehouseWalk": ({"StoreDoor": (-13, 15), "StoreCorner": (-19.5, 15)},
+                           [("male", "Porter", -13.5, 15), ("female", "Storekeeper", -19.5, 15)]),
+        "StableWalk": ({"StableNorth": (12.5, 14), "StableCorner": (19.5, 14), "BankEast": (19.5, 19.5)},
+                       [("male", "StableLad", 13, 14)]),
+    })
+    return {"name": NAME, "children": geo + [wps, guards, pickups, *town, rings]}

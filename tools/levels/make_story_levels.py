@@ -66,7 +66,12 @@ def level1():
         pickup("surrikens", "Surrikens_Start", 1.8, 4),
         pickup("arrows", "Arrows_Garden", 8.5, 20.5),
     ]}
-    return {"name": name, "children": geo + [wps, guards, pickups, ring(0, 44.2 - 1.6, y=t)]}
+    # A gardener and a maid in the garden's quiet north-east corner, behind the
+    # terrace's east end: out of the captains' line of fire and off every patrol.
+    town = townsfolk(name, {"GardenCornerWalk": (
+        {"RoseBed": (15, 39.5), "EastWall": (21, 41), "NorthCorner": (21, 52), "HouseSide": (15, 51)},
+        [("male", "Gardener", 15.5, 40), ("female", "Maid", 20.5, 51)])})
+    return {"name": name, "children": geo + [wps, guards, pickups, *town, ring(0, 44.2 - 1.6, y=t)]}
 
 
 # --- Level 2: the barracks' captains ----------------------------------------
@@ -128,7 +133,12 @@ def level2():
         pickup("arrows", "Arrows_North", 0, 47),
         pickup("surrikens", "Surrikens_Gate", 1.8, 5),
     ]}
-    return {"name": name, "children": geo + [wps, guards, pickups, ring(0, 57)]}
+    # A cook and a washerwoman between the south-east barracks and the east
+    # lane, where no captain is shot at and no patrol walks.
+    town = townsfolk(name, {"BarracksYardWalk": (
+        {"BarracksDoor": (14, 13.5), "WashLine": (22.5, 13.5), "LaneCorner": (22.5, 19.5), "YardMiddle": (15, 19.5)},
+        [("male", "Cook", 14.5, 14), ("female", "Washerwoman", 22, 19)])})
+    return {"name": name, "children": geo + [wps, guards, pickups, *town, ring(0, 57)]}
 
 
 # --- Level 3: the Royal's documents -----------------------------------------
