@@ -50,6 +50,12 @@ const std::string& StoryLine(int id) {
 
 CutSceneText::CutSceneText() { SetHooks(kHookUpdate); }
 
+bool CutSceneText::OwnsView() {
+  // BackToPlay switches its object off; gone with the scene, the Ref reads null.
+  const CutSceneText* run = running_.Get();
+  return CutSceneController::Playing() || (run && run->isActiveAndEnabled());
+}
+
 void CutSceneText::Start() {
   if (GameObject* o = GameObject::FindWithTag("HUD")) mHUD = o->GetComponent<HUD>();
 }
@@ -61,6 +67,7 @@ void CutSceneText::Update() {
   // resume from a pause during the opening cutscene is not that moment).
   if (!hud || hud->currentMeue != GP_Menus::GamePlayHUD || CutSceneController::Playing()) return;
   isAnimationStarted = true;
+  running_ = this;
   if (Animator* a = gameObject()->GetComponent<Animator>()) a->SetEnabled(true);
   if (GameObject* controls = ChildOf(hud->gameObject(), HUD::kControlsGroupChild)) controls->SetActive(false);
 }

@@ -26,12 +26,17 @@ class CutSceneText : public Behaviour {
   // The HUD's skip and the animation's last event: gives play back.
   void BackToPlay();
 
+  // Whether a story view owns the screen now: the opening cutscene, or this
+  // camera's run from its start until BackToPlay.
+  static bool OwnsView();
+
   bool animationStarted() const { return isAnimationStarted; }
   HUD* hud() const { return mHUD.Get(); }
 
  private:
   Ref<HUD> mHUD;
   bool isAnimationStarted = false;
+  static inline Ref<CutSceneText> running_;
 };
 
 }  // namespace kage
