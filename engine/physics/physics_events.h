@@ -27,7 +27,8 @@ struct PhysicsSystem::TriggerPair {
 struct PhysicsSystem::ContactPair {
   uint64_t keyA = 0, keyB = 0;
   float distance = 0.0f;
-  int manifold = 0;  // index in the dispatcher this step
+  int manifold = 0;     // index in the dispatcher this step
+  bool pushed = false;  // the solver pushed a swept body across a gap here
 
   bool SameKey(const ContactPair& o) const { return keyA == o.keyA && keyB == o.keyB; }
   bool operator<(const ContactPair& o) const {

@@ -112,6 +112,11 @@ class PhysicsSystem : public EngineSystem {
   void ScanTriggerManifold(const btPersistentManifold& m, const Entry& a, const Entry& b);
   void ClipMove(BodyState& body, const btPersistentManifold& m, bool isBody0);
   Pending& NextPending();
+  // The begin of the pair whose manifolds are scanContacts_[from, end); gapped
+  // takes the points the solver pushed on short of touching too.
+  void FillCollision(Pending& p, size_t from, size_t end, bool gapped);
+  void HoldNearMiss(size_t from, size_t end);
+  bool TakeHeld(const ContactPair& key, bool send);
   void Dispatch();
   void SendCollision(const Pending& p, bool sideA);
   void SendTrigger(const Pending& p);
@@ -143,6 +148,10 @@ class PhysicsSystem : public EngineSystem {
   std::vector<ContactPair> scanContacts_;
   std::vector<Pending> pending_;  // events of this step, in dispatch order
   size_t pendingCount_ = 0;
+  // Pairs whose swept body the solver stopped or turned aside across a gap,
+  // their begin made ready: sent a step late unless the pair touches first.
+  std::vector<ContactPair> heldKeys_, holdingKeys_;
+  std::vector<Pending> held_, holding_;
   std::vector<Ref<Behaviour>> hookTargets_;
   Collision collision_;  // handed to OnCollisionEnter; kept so its contact list keeps its capacity
 };

@@ -22,6 +22,20 @@ namespace {
 // lasts while its manifold holds any point, so resting contacts do not flicker.
 constexpr float kTouching = 0.0f;
 
+// A body that covered more than its own thickness in the step (an arrow) is
+// swept rather than stepped.
+bool Swept(const Entry& e, float dt) {
+  if (e.kind != EntryKind::Body || !e.body->body) return false;
+  const float threshold = e.body->body->getCcdMotionThreshold();
+  return threshold > 0.0f && glm::length(e.body->preVelocity) * dt > threshold;
+}
+
+// The solver stops or turns a swept body aside just short of what it meets;
+// slow bodies keep to true touching.
+bool PushedAcrossGap(const btManifoldPoint& pt) {
+  return pt.getDistance() > kTouching && pt.getAppliedImpulse() > 0.0f;
+}
+
 template <typename Pair>
 bool Contains(const std::vector<Pair>& sorted, const Pair& p) {
   auto it = std::lower_bound(sorted.begin(), sorted.end(), p, [](const Pair& a, const Pair& b) {
@@ -39,6 +53,72 @@ PhysicsSystem::Pending& PhysicsSystem::NextPending() {
   p.bodyA = p.bodyB = nullptr;
   p.colliderA = p.colliderB = nullptr;
   return p;
+}
+
+void PhysicsSystem::FillCollision(Pending& p, size_t from, size_t end, bool gapped) {
+  p.kind = Pending::Kind::Collision;
+  const ContactPair& first = scanContacts_[from];
+  for (size_t k = from; k < end; ++k) {
+    const btPersistentManifold& m = *dispatcher_->getManifoldByIndexInternal(scanContacts_[k].manifold);
+    const Entry& e0 = *EntryOf(m.getBody0());
+    const Entry& e1 = *EntryOf(m.getBody1());
+    const bool zeroIsA = e0.id == first.keyA;
+    const Entry& ea = zeroIsA ? e0 : e1;
+    const Entry& eb = zeroIsA ? e1 : e0;
+    if (k == from) {
+      if (ea.kind == EntryKind::Body) {
+        p.bodyA = ea.body->ref;
+        p.velocityA = ea.body->preVelocity;
+      } else {
+        p.colliderA = ea.collider->ref;
+      }
+      if (eb.kind == EntryKind::Body) {
+        p.bodyB = eb.body->ref;
+        p.velocityB = eb.body->preVelocity;
+      } else {
+        p.colliderB = eb.collider->ref;
+      }
+    }
+    for (int j = 0; j < m.getNumContacts(); ++j) {
+      const btManifoldPoint& pt = m.getContactPoint(j);
+      if (pt.getDistance() > kTouching && !(gapped && PushedAcrossGap(pt))) continue;
+      ColliderState* c0 = ColliderOf(e0, pt.m_index0);
+      ColliderState* c1 = ColliderOf(e1, pt.m_index1);
+      if (!c0 || !c1) continue;
+      PointRecord r;
+      r.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+      r.normal = FromBt(pt.m_normalWorldOnB) * (zeroIsA ? 1.0f : -1.0f);
+      r.separation = pt.getDistance();
+      r.a = zeroIsA ? c0->ref : c1->ref;
+      r.b = zeroIsA ? c1->ref : c0->ref;
+      p.points.push_back(r);
+    }
+  }
+}
+
+// Held for a step: if the pair touches in the next one, it begins then as any
+// other (an arrow stopped short goes on into the guard); if not, it was turned
+// aside and begins late, but begins.
+void PhysicsSystem::HoldNearMiss(size_t from, size_t end) {
+  const size_t slot = holdingKeys_.size();
+  holdingKeys_.push_back(scanContacts_[from]);
+  if (holding_.size() <= slot) holding_.emplace_back();
+  Pending& p = holding_[slot];
+  p.points.clear();
+  p.bodyA = p.bodyB = nullptr;
+  p.colliderA = p.colliderB = nullptr;
+  FillCollision(p, from, end, true);
+}
+
+// Takes the begin held for key, once, and sends it or drops it; false when none is held.
+bool PhysicsSystem::TakeHeld(const ContactPair& key, bool send) {
+  for (size_t k = 0; k < heldKeys_.size(); ++k) {
+    if (!heldKeys_[k].SameKey(key) || heldKeys_[k].manifold < 0) continue;
+    heldKeys_[k].manifold = -1;  // taken
+    if (send) std::swap(NextPending(), held_[k]);
+    return true;
+  }
+  return false;
 }
 
 void PhysicsSystem::ClipMove(BodyState& body, const btPersistentManifold& m, bool isBody0) {
@@ -100,7 +180,12 @@ void PhysicsSystem::ScanManifolds() {
     c.keyA = std::min(a->id, b->id);
     c.keyB = std::max(a->id, b->id);
     c.distance = std::numeric_limits<float>::max();
-    for (int j = 0; j < m.getNumContacts(); ++j) c.distance = std::min(c.distance, m.getContactPoint(j).getDistance());
+    const bool swept = Swept(*a, lastDt_) || Swept(*b, lastDt_);
+    for (int j = 0; j < m.getNumContacts(); ++j) {
+      const btManifoldPoint& pt = m.getContactPoint(j);
+      c.distance = std::min(c.distance, pt.getDistance());
+      c.pushed = c.pushed || (swept && PushedAcrossGap(pt));
+    }
     c.manifold = i;
     scanContacts_.push_back(c);
   }
@@ -117,50 +202,23 @@ void PhysicsSystem::ScanManifolds() {
     const bool known = Contains(contacts_, first);
     if (known || distance <= kTouching) {
       if (!known) {
-        Pending& p = NextPending();
-        p.kind = Pending::Kind::Collision;
-        for (size_t k = i; k < end; ++k) {
-          const btPersistentManifold& m = *dispatcher_->getManifoldByIndexInternal(scanContacts_[k].manifold);
-          const Entry& e0 = *EntryOf(m.getBody0());
-          const Entry& e1 = *EntryOf(m.getBody1());
-          const bool zeroIsA = e0.id == first.keyA;
-          const Entry& ea = zeroIsA ? e0 : e1;
-          const Entry& eb = zeroIsA ? e1 : e0;
-          if (k == i) {
-            if (ea.kind == EntryKind::Body) {
-              p.bodyA = ea.body->ref;
-              p.velocityA = ea.body->preVelocity;
-            } else {
-              p.colliderA = ea.collider->ref;
-            }
-            if (eb.kind == EntryKind::Body) {
-              p.bodyB = eb.body->ref;
-              p.velocityB = eb.body->preVelocity;
-            } else {
-              p.colliderB = eb.collider->ref;
-            }
-          }
-          for (int j = 0; j < m.getNumContacts(); ++j) {
-            const btManifoldPoint& pt = m.getContactPoint(j);
-            if (pt.getDistance() > kTouching) continue;
-            ColliderState* c0 = ColliderOf(e0, pt.m_index0);
-            ColliderState* c1 = ColliderOf(e1, pt.m_index1);
-            if (!c0 || !c1) continue;
-            PointRecord r;
-            r.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-            r.normal = FromBt(pt.m_normalWorldOnB) * (zeroIsA ? 1.0f : -1.0f);
-            r.separation = pt.getDistance();
-            r.a = zeroIsA ? c0->ref : c1->ref;
-            r.b = zeroIsA ? c1->ref : c0->ref;
-            p.points.push_back(r);
-          }
-        }
+        TakeHeld(first, false);  // it touched after all: the begin is this one
+        FillCollision(NextPending(), i, end, false);
       }
       scanContacts_[kept++] = first;
+    } else if (TakeHeld(first, true)) {
+      scanContacts_[kept++] = first;  // still near: known from now on
+    } else if (std::any_of(scanContacts_.begin() + i, scanContacts_.begin() + end,
+                           [](const ContactPair& c) { return c.pushed; })) {
+      HoldNearMiss(i, end);
     }
     i = end;
   }
   scanContacts_.resize(kept);
+  for (const ContactPair& key : heldKeys_) TakeHeld(key, true);  // gone from the scan: turned aside
+  heldKeys_.swap(holdingKeys_);
+  held_.swap(holding_);
+  holdingKeys_.clear();
   contacts_.swap(scanContacts_);
 
   // Triggers: merge the points of each collider pair, then enter, stay, exit.

@@ -71,7 +71,7 @@ bool OffscreenMarker::Locate(UiSystem& ui) {
   return true;
 }
 
-void OffscreenMarker::Place(UiSystem& ui) { visible_ = Locate(ui) && alpha_ > 0.0f; }
+void OffscreenMarker::Place(UiSystem& ui) { visible_ = !Hidden() && Locate(ui) && alpha_ > 0.0f; }
 
 void OffscreenMarker::DrawOverlay(UiSystem& ui, UiDrawList& list) {
   if (!visible_) return;

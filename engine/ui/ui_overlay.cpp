@@ -44,6 +44,7 @@ void UiOverlay::PlaceAll(UiSystem& ui) {
 }
 
 void UiOverlay::DrawAll(UiSystem& ui, UiDrawList& list) {
+  if (hidden_) return;
   for (UiOverlay* o : Items()) o->DrawOverlay(ui, list);
 }
 

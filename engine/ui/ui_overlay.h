@@ -22,6 +22,11 @@ class UiOverlay : public Behaviour {
   // Its quads, as placed; only when the draw list is built.
   virtual void DrawOverlay(UiSystem& /*ui*/, UiDrawList& /*list*/) {}
 
+  // While a full-screen story view (a cutscene) owns the screen, nothing of
+  // play draws over it: every overlay reads as not visible and draws nothing.
+  static void SetHidden(bool hidden) { hidden_ = hidden; }
+  static bool Hidden() { return hidden_; }
+
   static void TickAll(float dt);
   static void PlaceAll(UiSystem& ui);
   static void DrawAll(UiSystem& ui, UiDrawList& list);
@@ -34,6 +39,7 @@ class UiOverlay : public Behaviour {
 
  private:
   int32_t index_ = -1;
+  static inline bool hidden_ = false;
 };
 
 }  // namespace kage

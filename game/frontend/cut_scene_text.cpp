@@ -50,6 +50,8 @@ const std::string& StoryLine(int id) {
 
 CutSceneText::CutSceneText() { SetHooks(kHookUpdate); }
 
+bool CutSceneText::OwnsView() { return CutSceneController::Playing() || Rolling(); }
+
 void CutSceneText::Start() {
   if (GameObject* o = GameObject::FindWithTag("HUD")) mHUD = o->GetComponent<HUD>();
 }
@@ -61,15 +63,16 @@ void CutSceneText::Update() {
   // resume from a pause during the opening cutscene is not that moment).
   if (!hud || hud->currentMeue != GP_Menus::GamePlayHUD || CutSceneController::Playing()) return;
   isAnimationStarted = true;
-  rolling_ = this;
+  running_ = this;
   if (Animator* a = gameObject()->GetComponent<Animator>()) a->SetEnabled(true);
   // Through the HUD: a desktop mouse must be free to press the skip button.
   hud->SetControlsVisible(false);
 }
 
 bool CutSceneText::Rolling() {
-  const CutSceneText* c = rolling_.Get();
-  return c && c->isActiveAndEnabled();
+  // BackToPlay switches its object off; gone with the scene, the Ref reads null.
+  const CutSceneText* run = running_.Get();
+  return run && run->isActiveAndEnabled();
 }
 
 void CutSceneText::showText(int id) {
@@ -94,7 +97,7 @@ Routine CutSceneText::StartTextAnimation(std::string str) {
 }
 
 void CutSceneText::BackToPlay() {
-  if (rolling_.Get() == this) rolling_ = nullptr;
+  if (running_.Get() == this) running_ = nullptr;
   if (HUD* hud = mHUD.Get()) {
     if (GameObject* box = ChildOf(hud->gameObject(), HUD::kStoryBoxChild)) box->SetActive(false);
     // Under a pause panel the controls come back with the resume.

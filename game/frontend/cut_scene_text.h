@@ -26,16 +26,20 @@ class CutSceneText : public Behaviour {
   // The HUD's skip and the animation's last event: gives play back.
   void BackToPlay();
 
+  // Whether a story view owns the screen now: the opening cutscene, or this
+  // camera's run from its start until BackToPlay.
+  static bool OwnsView();
+
   bool animationStarted() const { return isAnimationStarted; }
   HUD* hud() const { return mHUD.Get(); }
 
-  // Whether a story camera owns the view now (started, play not yet given back).
+  // Whether a story camera runs now (started, play not yet given back).
   static bool Rolling();
 
  private:
-  static inline Ref<CutSceneText> rolling_;
   Ref<HUD> mHUD;
   bool isAnimationStarted = false;
+  static inline Ref<CutSceneText> running_;
 };
 
 }  // namespace kage

@@ -16,6 +16,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/touch_pad.h"
 #include "engine/ui/touch_stick.h"
+#include "engine/ui/ui_overlay.h"
 #include "game/audio/sound_manager.h"
 #include "game/frontend/cut_scene_text.h"
 #include "game/hero/hero_ctrl.h"
@@ -76,6 +77,8 @@ void HUD::Start() {
 }
 
 void HUD::Update() {
+  // The aim ring and the guards' edge arrows do not draw over a story view.
+  UiOverlay::SetHidden(CutSceneText::OwnsView());
   // BackPressed is true only in the frame the key goes down: once per press.
   if (Input::BackPressed()) Back();
   SyncMouseCapture();

@@ -9,6 +9,8 @@
 #include "engine/ui/ui_system.h"
 #include "game/hero/hero_ctrl.h"
 #include "game/session/game_constants.h"
+#include "game/weapons/hit_targets.h"
+#include "game/weapons/projectile.h"
 
 namespace kage {
 namespace {
@@ -25,6 +27,15 @@ void AddIcon(UiDrawList& list, const char* icon, Vec2 at, float half, Color colo
   q.color = color;
   q.texture = found ? &atlas.texture() : nullptr;
   list.quads.push_back(q);
+}
+
+// The body a projectile's contact reaches: red only if the blow would hurt it,
+// so not a shielded guard, whom arrows and shurikens only glance off.
+bool Hurts(const Transform* struck) {
+  const GameObject* o = struck ? struck->gameObject() : nullptr;
+  if (!o || !o->CompareTag("Enemy")) return false;
+  const auto* target = o->GetComponent<EnemyHitTarget>();
+  return target && !target->isArrowAndSurrikenAccepted;
 }
 
 }  // namespace
@@ -72,16 +83,18 @@ void AimMark::PlaceNow(UiSystem& ui) {
   const Camera* cam = Camera::main();
   bool ready = false;
   const Transform* launcher = Launcher(ready);
-  if (!cam || !ready) return;
+  if (!cam || !ready || Hidden()) return;
 
   const Transform* body = transform();
   const Vec3 origin = launcher ? launcher->position() : body->position() + Vec3(0.0f, kChestHeight, 0.0f);
-  const Vec3 heading = body->forward();
+  // Along the way the projectile will fly from there: a shuriken leaves its
+  // hand point flat along that point's -X, an arrow along its point's +Z.
+  const bool star = launcher && launcher == throwFrom.Get() && hero->weaponState == WeaponState::None;
+  const Vec3 heading = launcher ? launcher->rotation() * DestoryWeapon::FlightAxis(star) : body->forward();
   RaycastHit hit;
   if (Physics::Raycast(origin, heading, hit, range, layers)) {
     aimPoint_ = hit.point;
-    const Transform* struck = hit.transform();
-    onTarget_ = struck && struck->gameObject()->CompareTag("Enemy");
+    onTarget_ = Hurts(hit.transform());
   } else {
     aimPoint_ = origin + heading * range;
   }

@@ -3,7 +3,7 @@
 // hands, stars left) would strike. Both leave along the hero's heading, not
 // the view's, and the hero stands between the camera and his target: the
 // ring tells the player when a tap of the stick is needed to line up, and
-// turns red on a guard.
+// turns red on a guard the shot would hurt.
 #include <cstdint>
 
 #include "engine/core/ref.h"

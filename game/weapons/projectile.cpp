@@ -11,7 +11,7 @@
 namespace kage {
 namespace {
 
-constexpr int kBoneLayer = 8;   // every mannequin's bones
+constexpr int kBoneLayer = 8;  // every mannequin's bones
 constexpr int kHeroLayer = 10;
 
 }  // namespace
@@ -24,12 +24,8 @@ void DestoryWeapon::Start() {
   body = GetComponent<Rigidbody>();
   isReleased = false;
   StartCoroutine(SetWeaponRelease());
-  if (isSurriken) {
-    moveDirection = Vec3(-1.0f, 0.0f, 0.0f);  // a shuriken flies flat, along its own -X
-  } else {
-    StartCoroutine(showInnerCamera());
-    moveDirection = Vec3(0.0f, 0.0f, 1.0f);
-  }
+  moveDirection = FlightAxis(isSurriken);
+  if (!isSurriken) StartCoroutine(showInnerCamera());
   StartCoroutine(DestoryWeaponOnTimeComplete());
 }
 

@@ -20,6 +20,9 @@ class DestoryWeapon : public Behaviour {
   // takes the blow on his body, and a shot never catches on the bow hand.
   static constexpr int kLayer = 13;
 
+  // The way it flies in its own axes: a shuriken flat along -X, an arrow along +Z.
+  static Vec3 FlightAxis(bool surriken) { return surriken ? Vec3(-1.0f, 0.0f, 0.0f) : Vec3(0.0f, 0.0f, 1.0f); }
+
   DestoryWeapon();
 
   float DestroyTime = 10.0f;   // lifetime, seconds from creation

@@ -234,5 +234,36 @@ TEST(PhysicsContact, ChangesMadeInsideHandlersWaitForTheNextStep) {
   EXPECT_LT(hero->transform()->position().x, 3.0f - 0.1f - 0.5f + 0.05f);
 }
 
+// A fast thin body that grazes a box is turned aside by the solver while a gap
+// is still left; the box has met it all the same, and both hear of it.
+TEST(PhysicsContact, ABodyTurnedAsideShortOfTouchingStillBegins) {
+  for (float aside = 0.36f; aside < 0.48f; aside += 0.01f) {
+    SCOPED_TRACE(testing::Message() << aside << " m aside");
+    TestWorld w;
+    GameObject* post = w.Create("Post");
+    post->AddComponent<BoxCollider>()->size = Vec3(0.5f, 1.8f, 0.6f);
+    post->AddComponent<Rigidbody>()->SetKinematic(true);
+    auto* postLog = post->AddComponent<Recorder>();
+    // A dart, 0.8 m long, crossing the post's corner aslant at 55 m/s.
+    const Vec3 heading = glm::normalize(Vec3(0.92f, 0, 0.39f));
+    GameObject* dart = w.Create("Dart");
+    dart->transform()->SetPosition(Vec3(0, 0, aside) - heading * 9.0f);
+    dart->transform()->SetRotation(math::LookRotation(heading, math::kUp));
+    dart->AddComponent<BoxCollider>()->size = Vec3(0.05f, 0.05f, 0.8f);
+    auto* rb = dart->AddComponent<Rigidbody>();
+    rb->mass = 0.5f;
+    rb->SetUseGravity(false);
+    rb->SetVelocity(heading * 55.0f);
+    auto* dartLog = dart->AddComponent<Recorder>();
+    w.StepSeconds(0.4);
+    const bool deflected = glm::length(rb->velocity() - heading * 55.0f) > 1e-4f;
+    if (aside < 0.38f || aside > 0.45f) {
+      EXPECT_EQ(deflected, aside < 0.38f);  // through the corner, or clear of it
+    }
+    EXPECT_EQ(dartLog->collisions.size(), deflected ? 1u : 0u);
+    EXPECT_EQ(postLog->collisions.size(), deflected ? 1u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace kage

@@ -21,6 +21,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/touch_pad.h"
 #include "engine/ui/touch_stick.h"
+#include "engine/ui/ui_overlay.h"
 #include "engine/ui/ui_system.h"
 #include "fixtures/test_world.h"
 
@@ -475,6 +476,14 @@ TEST_F(UiInputTest, OffscreenMarkerPointsFromTheEdgeAndFadesOut) {
     ASSERT_FALSE(ui().drawList().quads.empty());
     EXPECT_EQ(ui().drawList().quads[0].rotation, c.angle);
   }
+  // A full-screen story view hides every overlay, and play brings them back.
+  UiOverlay::SetHidden(true);
+  w.Step();
+  EXPECT_FALSE(marker->visible());
+  EXPECT_TRUE(ui().drawList().quads.empty());
+  UiOverlay::SetHidden(false);
+  w.Step();
+  EXPECT_TRUE(marker->visible());
   marker->SetEnabled(false);
   w.StepSeconds(0.25);
   EXPECT_TRUE(marker->visible());

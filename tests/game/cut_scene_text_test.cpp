@@ -5,14 +5,20 @@
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_trace.h"
 #include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
+#include "engine/ui/offscreen_marker.h"
 #include "engine/ui/text.h"
 #include "fixtures/game_fixtures.h"
 #include "game/frontend/cut_scene_controller.h"
 #include "game/frontend/cut_scene_text.h"
+#include "game/hero/hero_ctrl.h"
 #include "game/npc/enemy_ai.h"
 #include "game/npc/enemy_wave_controller.h"
 #include "game/session/game_constants.h"
 #include "game/session/hud.h"
+#include "game/weapons/aim_mark.h"
 #include "hud_level.h"
 
 namespace kage {
@@ -205,6 +211,52 @@ TEST_F(CutSceneTextTest, TheHudsSkipEndsTheRun) {
   s.level.world.TakeLog();
   s.level.hud->SkikCutScene();
   EXPECT_FALSE(s.level.world.LogContains("CutSceneCompleted"));
+}
+
+// The bow's aim ring and a guard's edge arrow draw over play, not over a
+// story view: gone while the opening cutscene or the story camera runs, back
+// as soon as it ends.
+TEST_F(CutSceneTextTest, TheAimRingAndTheGuardsEdgeArrowsGiveWayToTheStoryViews) {
+  G::currentLevel = 2;
+  StoryLevel s;
+  test::TestWorld& w = s.level.world;
+  GameObject* view = w.Create("Camera");
+  view->tag = "MainCamera";
+  view->AddComponent<Camera>();
+  s.guard->transform()->SetPosition({0, 0, -10});  // behind the view: an arrow on the edge
+  auto* edgeArrow = s.guard->gameObject()->AddComponent<OffscreenMarker>();
+  s.level.AddHero();
+  s.level.heroBody->SetKinematic(true);
+  s.level.hero->baseState = BaseState::Combat;
+  s.level.hero->weaponState = WeaponState::Bow;
+  s.level.hero->transform()->SetPosition({0, 0, 2});
+  auto* ring = s.level.hero->gameObject()->AddComponent<AimMark>();
+  GameObject* opening = w.Create("CutSceneController");
+  opening->AddComponent<Animator>()->SetEnabled(false);
+  auto* cut = opening->AddComponent<CutSceneController>();
+  cut->cutScenes[2] = opening;
+
+  w.StepSeconds(1.0);  // the cutscene starts 2 s in
+  EXPECT_TRUE(ring->visible());
+  EXPECT_TRUE(edgeArrow->visible());
+  w.StepSeconds(1.5);
+  ASSERT_TRUE(CutSceneController::Playing());
+  EXPECT_FALSE(ring->visible());
+  EXPECT_FALSE(edgeArrow->visible());
+
+  cut->SkipCutScene();
+  w.StepSeconds(0.5);  // the objective is up: play, and the ring, wait for it
+  EXPECT_TRUE(edgeArrow->visible());
+  s.StartPlay();
+  ASSERT_TRUE(s.story->animationStarted());
+  w.Step();
+  EXPECT_FALSE(ring->visible());
+  EXPECT_FALSE(edgeArrow->visible());
+
+  s.story->BackToPlay();
+  w.Step();
+  EXPECT_TRUE(ring->visible());
+  EXPECT_TRUE(edgeArrow->visible());
 }
 
 }  // namespace
