@@ -28,8 +28,12 @@ MOAT_Z = (22.0, 32.0)         # the water, bank to bank
 MOAT_FLOOR = -3.0
 SURFACE = -0.45
 COPING = 0.05                 # the stone edge of the banks stands a hand above the ground
-LANDING_X = (6.0, 11.0)       # the steps out of the moat on its north side
-BACK_STEPS_X = (-11.0, -6.0)  # and on its south side, for a hero who falls in
+# The steps out of the moat on its north side, and on its south side for a
+# hero who falls in. A swimmer meets a ramp's side as a wall under the water,
+# so the landing runs the moat's whole width: every way across meets its foot.
+LANDING_X = (X0 + 0.5, X1 - 0.5)
+LANDING_RING_X = 8.5          # clear of the gatehouse, which stands on the bank's middle
+BACK_STEPS_X = (-16.0, -6.5)   # beside the landing's foot, not across it
 JETTY_END = 25.5
 CAPTAIN_RANGE = 8
 ARMED_CADENCE = 4  # swordsmen strike every 4 to 6 s
@@ -202,7 +206,7 @@ def level8():
     ]}
     rings = {"name": "Rings", "children": [
         chain_ring(NAME, "Ring_Jetty", 0, JETTY_END - 1.2, y=0.15, next_ring="Ring_Landing", shown=True),
-        chain_ring(NAME, "Ring_Landing", sum(LANDING_X) / 2, mz1 + 2.8, next_ring="Ring_Well"),
+        chain_ring(NAME, "Ring_Landing", LANDING_RING_X, mz1 + 2.8, next_ring="Ring_Well"),
         chain_ring(NAME, "Ring_Well", -12.5, 48, next_ring="Ring_Chest"),
         chain_ring(NAME, "Ring_Chest", 0, TERRACE_Z + 0.9, y=TERRACE_H),
     ]}
