@@ -110,6 +110,7 @@ InputBindings InputBindings::Defaults() {
       {"F1", {"CamFirstPerson"}},
       {"F2", {"CamOrbit"}},
       {"F3", {"CamChase"}},
+      {"H", {"HealthPack"}},
   };
   b.stickUp = {"W", "Up"};
   b.stickDown = {"S", "Down"};
@@ -124,6 +125,7 @@ InputBindings InputBindings::Defaults() {
       {"leftshoulder", {"Climb"}},
       {"dpup", {"CamControl"}},
       {"dpdown", {"CamChase"}},
+      {"dpleft", {"HealthPack"}},
   };
   b.padKeys = {
       {"start", {"Escape"}},

@@ -9,6 +9,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/minimap.h"
 #include "engine/ui/slider.h"
@@ -36,6 +37,7 @@ constexpr size_t kWeaponHands = 0, kWeaponSword = 1, kWeaponBow = 2;
 constexpr size_t kMapShownPicture = 0, kMapHiddenPicture = 1;
 
 constexpr float kButtonAnimationTime = 3.0f;
+constexpr const char* kHealthPackButton = "HealthPack";  // its key and pad button
 constexpr float kTypingLead = 1.0f;
 constexpr float kTypingLetter = 0.1f;
 constexpr float kTypingTail = 1.25f;
@@ -100,6 +102,8 @@ void HUD::RefreshControls() {
   if (Text* t = surrikenCounter.Get()) t->SetText(std::to_string(h->maxSurrikenContains));
   if (Text* t = arrowCounter.Get()) t->SetText(std::to_string(h->maxArrowContains));
   if (Slider* bar = playerHealthBar.Get()) bar->SetValue(static_cast<float>(h->currentHealth));
+  // Keyboard and gamepad reach the offered pack through a button of their own.
+  if (Shown(healthRefillerBtn.Get()) && Input::GetButtonDown(kHealthPackButton)) UseHealthPack();
 }
 
 void HUD::weaponSelected() {

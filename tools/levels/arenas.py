@@ -136,7 +136,9 @@ def arena(name, radius, wall_color, floor_color, pens, pillars=4, tiers=0, spect
     # level scene gives it) releases the wave from its parent.
     wave = {"type": "EnemyWaveController",
             "enemies": [{"ref": "/%s/Guards/%s#EnemyAI" % (name, g["name"])} for g in guards]}
-    return {"name": name, "components": [wave], "children": children}
+    # One fight after another, with no way out: once, low on health, the
+    # display offers its health pack.
+    return {"name": name, "components": [wave, {"type": "HealthPackOffer"}], "children": children}
 
 
 def level9():

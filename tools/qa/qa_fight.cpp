@@ -78,6 +78,7 @@ void QaFight::CutDown(const std::string& guard, int maxFrames) {
       frames += 10;
       continue;
     }
+    TakeHealthPackIfOffered();
     if (!close) run_.Say("blades crossed with " + Name(guard), "fight-" + Name(guard) + ".png");
     close = true;
     run_.Face(g.x, g.z);
@@ -90,6 +91,13 @@ void QaFight::CutDown(const std::string& guard, int maxFrames) {
   }
   run_.Step(10);
   run_.Say(Name(guard) + " is down");
+}
+
+void QaFight::TakeHealthPackIfOffered() {
+  if (packTaken_ || !run_.FindNamed("HealthPackButton").value("active", false)) return;
+  packTaken_ = true;
+  run_.Say(fmt::format("health {}: the health pack", run_.HeroInt("currentHealth")));
+  run_.Tap("H", 2);
 }
 
 bool QaFight::Coming(const std::string& guard) {

@@ -45,8 +45,11 @@ class QaFight {
   void AimThrow(const std::string& guard);
   // Each star waits up to flightFrames after its clip to see it strike.
   void Throw(const std::string& guard, int stars, int flightFrames);
+  // Presses the health pack's key once the display offers it.
+  void TakeHealthPackIfOffered();
 
   QaRun& run_;
+  bool packTaken_ = false;
 };
 
 }  // namespace kage::qa

@@ -1,0 +1,29 @@
+#include "game/session/health_pack_offer.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/type_registry.h"
+#include "game/hero/hero_ctrl.h"
+#include "game/session/game_constants.h"
+#include "game/session/hud.h"
+
+namespace kage {
+
+HealthPackOffer::HealthPackOffer() { SetHooks(kHookUpdate); }
+
+void HealthPackOffer::Update() {
+  if (offered_ || GameConstants::currentGameState != GameState::GamePlay) return;
+  if (!hud_)
+    if (GameObject* o = GameObject::FindWithTag("HUD")) hud_ = o->GetComponent<HUD>();
+  HUD* hud = hud_.Get();
+  const HeroCtrl* hero = hud ? hud->playerController() : nullptr;
+  if (!hero || hero->isDied) return;
+  if (static_cast<float>(hero->currentHealth) > healthFraction * static_cast<float>(hero->getTotalHealth())) return;
+  offered_ = true;
+  hud->showHealPackButton();
+}
+
+KAGE_REGISTER(HealthPackOffer, Behaviour) {
+  t.Field("healthFraction", &HealthPackOffer::healthFraction).ReadOnly("offered", &HealthPackOffer::offered);
+}
+
+}  // namespace kage
