@@ -189,6 +189,8 @@ class HeroCtrl : public Behaviour {
   void DiveRotation(float speed);
   // Depth of his origin below the surface he is in (positive under water).
   float DistToSurf() const;
+  // Pushing against a ledge at the water line, he hauls himself up on to it.
+  bool HaulOut(const Vec3& stroke);
   float diveTilt() const { return curAngle; }
   // The shield indicator while it is shown.
   GameObject* shieldObject() const;

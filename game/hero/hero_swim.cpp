@@ -4,6 +4,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/math/math.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "game/hero/hero_ctrl.h"
 
@@ -16,10 +18,40 @@ constexpr float kFloatEase = 2.0f;      // how fast buoyancy takes over the velo
 constexpr float kSteepView = 150.0f;
 constexpr float kSteepTilt = 140.0f;
 constexpr float kLeastTilt = 5.0f;  // smaller tilts leave the clip's pose alone
+// Hauling out on to a ledge at the water line (a bank, a ramp's side).
+constexpr float kLedgeReach = 0.55f;     // ahead of his middle, past the capsule
+constexpr float kLedgeAbove = 0.6f;      // the highest ledge over the water he can reach
+constexpr float kLedgeBelow = 0.5f;      // under the water deeper than this, he swims on
+constexpr float kLedgeOverFeet = 0.35f;  // a lower one he simply wades on to
+constexpr float kLedgeClear = 0.05f;     // his soles over its top: he is up
+constexpr float kBlockedSpeed = 0.3f;    // m/s: slower than this his stroke is stopped
+constexpr float kHaulSpeed = 2.5f;       // up
+constexpr float kHaulOn = 0.8f;          // and on to the ledge
 
 }  // namespace
 
 float HeroCtrl::DistToSurf() const { return distY - transform()->position().y; }
+
+bool HeroCtrl::HaulOut(const Vec3& stroke) {
+  Rigidbody* rb = body.Get();
+  Vec3 dir(stroke.x, 0.0f, stroke.z);
+  if (!rb || glm::length(dir) < 1e-3f) return false;
+  dir = math::Normalize(dir);
+  const Vec3 p = transform()->position();
+  const Vec3 from = Vec3(p.x, distY + kLedgeAbove, p.z) + dir * kLedgeReach;
+  RaycastHit ledge;
+  if (!Physics::Raycast(from, -math::kUp, ledge, kLedgeAbove + kLedgeBelow, groundLayers & ~(1u << kBoneLayer)) ||
+      ledge.normal.y < 0.7f)
+    return false;
+  // Started only when the ledge stops him; once rising he goes on until his feet clear its edge.
+  const Vec3 v = rb->velocity();
+  const bool rising = v.y > 0.5f * kHaulSpeed;
+  if (rising ? ledge.point.y < p.y - kLedgeClear
+             : ledge.point.y < p.y + kLedgeOverFeet || glm::length(Vec3(v.x, 0.0f, v.z)) > kBlockedSpeed)
+    return false;
+  rb->SetVelocity(math::kUp * kHaulSpeed + dir * kHaulOn);
+  return true;
+}
 
 void HeroCtrl::_Swim() {
   Rigidbody* rb = body.Get();
@@ -35,6 +67,7 @@ void HeroCtrl::_Swim() {
 
   if (h == 0.0f && v == 0.0f) return;
   const Vec3 side = t->right() * h;
+  if (HaulOut(side + t->forward() * v)) return;
   if (d >= offsetToSurf) {
     // Deep: he swims where the camera looks, pitch and all.
     const Vec3 look = cam ? cam->transform()->forward() : t->forward();

@@ -246,5 +246,39 @@ TEST_F(HeroSwimTest, PutsTheSwordAwayAndWalksOutUpABank) {
   EXPECT_EQ(rig.anim->controller(), test::HeroRig::Controller());
 }
 
+// Swimming into a quay whose top stands a little over the water, he hauls
+// himself up on to it; one too high for a hand over the edge stops him.
+struct Quay {
+  float overWater;
+  bool out;
+};
+class HeroHaulOutTest : public HeroSwimTest, public ::testing::WithParamInterface<Quay> {};
+
+TEST_P(HeroHaulOutTest, OnToALedgeAtTheWaterLine) {
+  const Quay c = GetParam();
+  HeroCtrl* hero = Spawn();
+  const float depth = 2.4f, top = depth + c.overWater;
+  GameObject* quay = rig.world.Create("Quay");
+  quay->AddComponent<BoxCollider>()->size = Vec3(20, top, 6);
+  quay->transform()->SetPosition({0, top / 2, 5.0f});  // its face 2 m ahead
+  rig.Frame(2);
+  Fill(depth);
+  rig.Seconds(3.0);
+  ASSERT_FALSE(hero->Grounded());
+  Look(0.0f);
+  rig.SetStick(0, 1);
+  rig.Seconds(4.0);
+  EXPECT_EQ(hero->baseState == BaseState::Base, c.out);
+  if (c.out) {
+    // Up on its edge (the rig has no walk to carry him further).
+    EXPECT_GT(hero->transform()->position().z, 1.6f);
+    EXPECT_NEAR(Height(), top, 0.1f);
+  } else {
+    EXPECT_LT(Height(), depth);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Quays, HeroHaulOutTest, ::testing::Values(Quay{0.4f, true}, Quay{1.5f, false}));
+
 }  // namespace
 }  // namespace kage
