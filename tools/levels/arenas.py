@@ -155,11 +155,12 @@ def level9():
 
 def challenge(d):
     """Challenge 0: the barracks yard; 1: the pit of guards and gladiators; 2:
-    the keep's court with a captain and a shield."""
+    the keep's court with a shield. A captain waits in every one: the opening
+    cutscene every challenge plays warns of him."""
     name = "Challenge%d" % d
     if d == 0:
         return arena(name, 11, WOOD, [0.66, 0.6, 0.48, 1], {
-            0: [("guard", "Guard_North", {})],
+            0: [("captain", "Captain_North", {})],
             90: [("guard", "Guard_East", {})],
             270: [("guard", "Guard_West", {}), ("guard", "Guard_West2", {})],
         }, pillars=0)
@@ -168,7 +169,7 @@ def challenge(d):
             0: [("gladiator", "Gladiator_North", {"hitDelayTime": 3})],
             90: [("guard", "Guard_East", {}), ("guard", "Guard_East2", {})],
             270: [("gladiator", "Gladiator_West", {"hitDelayTime": 3})],
-            315: [("guard", "Guard_NorthWest", {})],
+            315: [("captain", "Captain_NorthWest", {})],
         }, tiers=1, spectators=8)
     return arena(name, 14, STONE, [0.6, 0.6, 0.58, 1], {
         0: [("captain", "Captain_North", {})],
