@@ -1,6 +1,7 @@
 #include "game/npc/enemy_wave_controller.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/time.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "game/npc/enemy_ai.h"
@@ -17,7 +18,13 @@ void EnemyWaveController::Start() {
 void EnemyWaveController::StartEnemiesTracking() { Tick(); }
 
 Routine EnemyWaveController::ResetEnemyAcitvationTime() {
-  co_await WaitForSeconds{static_cast<float>(enemyActivationTime)};
+  // Only play counts: a pause or a panel holds the wave as it holds its
+  // guards, or a player back from a pause met the whole wave at once.
+  const float wait = static_cast<float>(enemyActivationTime);
+  for (float waited = 0.0f; waited < wait;) {
+    co_await NextFrame{};
+    if (GameConstants::currentGameState == GameState::GamePlay) waited += Time::deltaTime;
+  }
   Tick();
 }
 

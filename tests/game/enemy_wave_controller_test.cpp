@@ -126,15 +126,35 @@ TEST(EnemyWaveControllerTest, TheWaitShrinksByOneEachTickDownToThree) {
   EXPECT_EQ(waits, (std::vector<int>{9, 8, 7, 6, 5, 4, 3, 3, 3}));
 }
 
-// A wave that empties after the hero has died must not turn his failure into a success.
+// A wave that empties after the hero has died must not turn his failure into
+// a success: out of play its clock stands, so it never ticks again.
 TEST(EnemyWaveControllerTest, AFailedLevelStaysFailed) {
   Wave w(1);
   w.wave->StartEnemiesTracking();
   G::currentGameState = GameState::LevelFailed;
   w.guards[0]->isDied = true;
-  w.world.StepSeconds(10.0);
+  w.world.StepSeconds(30.0);
   EXPECT_EQ(G::currentGameState, GameState::LevelFailed);
-  EXPECT_EQ(w.wave->enemyDiedCounter, 1);
+}
+
+// Only play counts toward the next tick: a pause, or the objective shown again
+// by a ring, holds the wave, which goes on from where it stood.
+TEST(EnemyWaveControllerTest, APauseHoldsTheWave) {
+  for (GameState held : {GameState::LevelPaused, GameState::LevelObjective}) {
+    SCOPED_TRACE(static_cast<int>(held));
+    Wave w(2);
+    G::currentGameState = GameState::GamePlay;
+    w.wave->StartEnemiesTracking();
+    w.world.StepSeconds(5.0);
+    G::currentGameState = held;
+    w.world.StepSeconds(30.0);
+    EXPECT_FALSE(w.guards[1]->isAlwaysTracking);
+    G::currentGameState = GameState::GamePlay;
+    w.world.StepSeconds(3.9);
+    EXPECT_FALSE(w.guards[1]->isAlwaysTracking);
+    w.world.StepSeconds(0.2);
+    EXPECT_TRUE(w.guards[1]->isAlwaysTracking);
+  }
 }
 
 TEST(EnemyWaveControllerTest, StartUpRemovesTheCiviliansAndFieldsAreRegistered) {
