@@ -37,18 +37,18 @@ bool HeroCtrl::HaulOut(const Vec3& stroke) {
   Vec3 dir(stroke.x, 0.0f, stroke.z);
   if (!rb || glm::length(dir) < 1e-3f) return false;
   dir = math::Normalize(dir);
+  // Started only when the ledge stops him; once rising he goes on until his
+  // feet clear its edge. A free stroke casts nothing.
+  const Vec3 v = rb->velocity();
+  const bool rising = v.y > 0.5f * kHaulSpeed;
+  if (!rising && glm::length(Vec3(v.x, 0.0f, v.z)) > kBlockedSpeed) return false;
   const Vec3 p = transform()->position();
   const Vec3 from = Vec3(p.x, distY + kLedgeAbove, p.z) + dir * kLedgeReach;
   RaycastHit ledge;
   if (!Physics::Raycast(from, -math::kUp, ledge, kLedgeAbove + kLedgeBelow, groundLayers & ~(1u << kBoneLayer)) ||
       ledge.normal.y < 0.7f)
     return false;
-  // Started only when the ledge stops him; once rising he goes on until his feet clear its edge.
-  const Vec3 v = rb->velocity();
-  const bool rising = v.y > 0.5f * kHaulSpeed;
-  if (rising ? ledge.point.y < p.y - kLedgeClear
-             : ledge.point.y < p.y + kLedgeOverFeet || glm::length(Vec3(v.x, 0.0f, v.z)) > kBlockedSpeed)
-    return false;
+  if (ledge.point.y < (rising ? p.y - kLedgeClear : p.y + kLedgeOverFeet)) return false;
   rb->SetVelocity(math::kUp * kHaulSpeed + dir * kHaulOn);
   return true;
 }
