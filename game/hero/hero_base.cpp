@@ -48,7 +48,11 @@ void HeroCtrl::_Base() {
     if (in.doJumpDown && canJump && !st.IsTag("Jump") && !st.IsTag("Land")) StartJump(!st.IsTag("LedgeJump"));
     KeepVerticalVelocity();
     if (canRotate) TurnByMouseX(dt);
-    if (weaponState == WeaponState::None) UnarmedAttacks();
+    if (weaponState == WeaponState::None) {
+      UnarmedAttacks();
+    } else {
+      RedrawOnStrike();
+    }
     if (in.doWalk) WalkToggle(st.IsName("WalkTree.TreeW"));
     WallGround();
     anim->SetBool("Balancing", groundHit.collider && groundHit.collider->gameObject()->layer == kBalanceLayer);

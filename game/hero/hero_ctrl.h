@@ -265,6 +265,8 @@ class HeroCtrl : public Behaviour {
 
   // Pieces of the Base and Combat steps.
   bool DrawNextWeapon();  // false: the cycle ended unarmed
+  bool DrawSelectedWeapon();  // false: unarmed, nothing to draw
+  void RedrawOnStrike();
   void ThrowSurriken();
   bool ClimbSearch();
   void StartRagdoll();

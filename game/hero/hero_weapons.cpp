@@ -97,6 +97,17 @@ void HeroCtrl::SetSwordCollider(bool on) {
 bool HeroCtrl::DrawNextWeapon() {
   NextWeapon();
   SetSwordCollider(false);
+  return DrawSelectedWeapon();
+}
+
+// A climb, a swim or a fall puts the weapon away but keeps it selected; his
+// next blow draws it back rather than doing nothing at all.
+void HeroCtrl::RedrawOnStrike() {
+  if ((!in.doAtk1Down && !in.doAtk2Down) || !canDrawHolster || weaponChangePending) return;
+  if (DrawSelectedWeapon()) in.doAtk1Down = in.doAtk2Down = false;
+}
+
+bool HeroCtrl::DrawSelectedWeapon() {
   HUD* hud = mHUD.Get();
   const WeaponSlot* slot = SlotOf(weaponState);
   if (slot) {

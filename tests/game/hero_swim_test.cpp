@@ -213,7 +213,8 @@ TEST_F(HeroSwimTest, TiltsTowardTheView) {
 }
 
 // Wading up a bank out of the water gives him back his weight, his drag and
-// the ground controller; a drawn sword went into its holster on the way in.
+// the ground controller; a drawn sword went into its holster on the way in,
+// and comes back to his hand with his first blow.
 TEST_F(HeroSwimTest, PutsTheSwordAwayAndWalksOutUpABank) {
   HeroCtrl* hero = Spawn();
   rig.Tap("SelectWeapon");
@@ -244,6 +245,16 @@ TEST_F(HeroSwimTest, PutsTheSwordAwayAndWalksOutUpABank) {
   EXPECT_EQ(rig.body->drag, hero->baseDrag);
   EXPECT_EQ(hero->waterSurface(), 0.0f);
   EXPECT_EQ(rig.anim->controller(), test::HeroRig::Controller());
+
+  // On dry ground his first blow draws the sword he still has selected.
+  rig.SetStick(0, 0);
+  rig.Seconds(0.5);
+  rig.Tap("Punch");
+  rig.Seconds(0.5);
+  EXPECT_EQ(hero->baseState, BaseState::Combat);
+  EXPECT_EQ(hero->weaponState, WeaponState::Sword);
+  EXPECT_TRUE(Shown(swordHand));
+  EXPECT_TRUE(rig.anim->GetBool("Sword"));
 }
 
 // Swimming into a quay whose top stands a little over the water, he hauls
