@@ -1,5 +1,8 @@
 // Swimming: the Swim step, buoyancy and the body's tilt toward the view.
 // Entering and leaving the water live with the other triggers.
+#include <algorithm>
+#include <cmath>
+
 #include "engine/anim/animator.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
@@ -20,12 +23,12 @@ constexpr float kSteepTilt = 140.0f;
 constexpr float kLeastTilt = 5.0f;  // smaller tilts leave the clip's pose alone
 // Hauling out on to a ledge at the water line (a bank, a ramp's side).
 constexpr float kLedgeReach = 0.55f;     // ahead of his middle, past the capsule
-constexpr float kLedgeAbove = 0.6f;      // the highest ledge over the water he can reach
+constexpr float kLedgeAbove = 0.75f;     // the highest ledge over the water he can reach
 constexpr float kLedgeBelow = 0.5f;      // under the water deeper than this, he swims on
 constexpr float kLedgeOverFeet = 0.35f;  // a lower one he simply wades on to
 constexpr float kLedgeClear = 0.05f;     // his soles over its top: he is up
 constexpr float kBlockedSpeed = 0.3f;    // m/s: slower than this his stroke is stopped
-constexpr float kHaulSpeed = 2.5f;       // up
+constexpr float kHaulSpeed = 2.5f;       // up, at the least
 constexpr float kHaulOn = 0.8f;          // and on to the ledge
 
 }  // namespace
@@ -49,7 +52,11 @@ bool HeroCtrl::HaulOut(const Vec3& stroke) {
       ledge.normal.y < 0.7f)
     return false;
   if (ledge.point.y < (rising ? p.y - kLedgeClear : p.y + kLedgeOverFeet)) return false;
-  rb->SetVelocity(math::kUp * kHaulSpeed + dir * kHaulOn);
+  // Out of the water gravity takes him again: leave it fast enough to carry
+  // his soles over the edge.
+  const float rise = ledge.point.y + 2.0f * kLedgeClear - distY;
+  const float up = std::max(kHaulSpeed, std::sqrt(2.0f * -Physics::gravity.y * std::max(rise, 0.0f)));
+  rb->SetVelocity(math::kUp * up + dir * kHaulOn);
   return true;
 }
 

@@ -289,7 +289,7 @@ TEST_P(HeroHaulOutTest, OnToALedgeAtTheWaterLine) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Quays, HeroHaulOutTest, ::testing::Values(Quay{0.4f, true}, Quay{1.5f, false}));
+INSTANTIATE_TEST_SUITE_P(Quays, HeroHaulOutTest, ::testing::Values(Quay{0.4f, true}, Quay{0.6f, true}, Quay{1.5f, false}));
 
 }  // namespace
 }  // namespace kage
