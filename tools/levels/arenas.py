@@ -81,9 +81,12 @@ def stands(name, radius, degrees, cz, tiers):
     return parts, seats
 
 
-def arena(name, radius, wall_color, floor_color, pens, pillars=4, tiers=0, spectators=0, royal_box=False):
+def arena(name, radius, wall_color, floor_color, pens, pillars=4, tiers=0, spectators=0, royal_box=False,
+          wave_order=None, first_wait=None):
     """pens: {side angle: [(look, guard name, fields)]}. The sides are at 0
-    (north), 45, ... 315 degrees; 180 is the hero's gate."""
+    (north), 45, ... 315 degrees; 180 is the hero's gate. wave_order names the
+    guards in the order the wave sends them (else pen by pen); first_wait is
+    the wave's first gap in seconds (it shortens by 1 s a guard, to 3 s)."""
     cz = radius - 3.0  # the hero starts 3 m inside the south gate, at the origin
     geo = [ground(radius * 2 + 40, [0.5, 0.46, 0.36, 1]),
            floor("Sand", 0, cz, radius * 1.9, radius * 1.9, floor_color)]
@@ -134,8 +137,12 @@ def arena(name, radius, wall_color, floor_color, pens, pillars=4, tiers=0, spect
         children.append({"name": "Spectators", "children": crowd})
     # The wave sits on the level's own object: its story camera (a child the
     # level scene gives it) releases the wave from its parent.
+    order = wave_order or [g["name"] for g in guards]
+    assert sorted(order) == sorted(g["name"] for g in guards), "the wave must send every guard once"
     wave = {"type": "EnemyWaveController",
-            "enemies": [{"ref": "/%s/Guards/%s#EnemyAI" % (name, g["name"])} for g in guards]}
+            "enemies": [{"ref": "/%s/Guards/%s#EnemyAI" % (name, n)} for n in order]}
+    if first_wait is not None:
+        wave["enemyActivationTime"] = first_wait + 1
     # One fight after another, with no way out: once, low on health, the
     # display offers its health pack.
     return {"name": name, "components": [wave, {"type": "HealthPackOffer"}], "children": children}
@@ -150,7 +157,13 @@ def level9():
         90: [("gladiator", "Gladiator_East", glad)],
         270: [("gladiator", "Gladiator_West", glad)],
         315: [("captain", "Captain_NorthWest", {}), ("shield", "Guard_NorthWest", {})],
-    }, tiers=2, spectators=14, royal_box=True)
+    }, tiers=2, spectators=14, royal_box=True,
+        # Gladiators and lesser guards by turns, the captain last, with time to
+        # fight each alone: at the usual 9 s, shortening, the gladiators came
+        # in pairs and a player fell to them.
+        wave_order=["Gladiator_North", "Guard_NorthEast", "Gladiator_East", "Guard_NorthEast2",
+                    "Gladiator_West", "Guard_NorthWest", "Captain_NorthWest"],
+        first_wait=14)
 
 
 def challenge(d):
