@@ -183,6 +183,11 @@ std::vector<Icon> Icons() {
   add("square", {Box({0.0f, 0.0f}, {1.0f, 1.0f})});
   // An outline on the plate's edge (the focus frame).
   add("frame", {Box({0.02f, 0.02f}, {0.98f, 0.98f}, 0.18f)}, {Box({0.085f, 0.085f}, {0.915f, 0.915f}, 0.115f)});
+  // A blade glint in three beats, each wider than the last: the level buttons' pulse.
+  add("glint1", {Poly(Star({0.5f, 0.5f}, 4, 0.30f, 0.06f, 0))});
+  add("glint2", {Poly(Star({0.5f, 0.5f}, 4, 0.40f, 0.07f, 0)), Poly(Star({0.5f, 0.5f}, 4, 0.16f, 0.05f, 45))});
+  add("glint3", {Poly(Star({0.5f, 0.5f}, 4, 0.48f, 0.08f, 0)), Poly(Star({0.5f, 0.5f}, 4, 0.28f, 0.06f, 45)),
+                 Disc({0.5f, 0.5f}, 0.09f)});
   return v;
 }
 
