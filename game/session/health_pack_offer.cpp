@@ -11,19 +11,21 @@ namespace kage {
 HealthPackOffer::HealthPackOffer() { SetHooks(kHookUpdate); }
 
 void HealthPackOffer::Update() {
-  if (offered_ || GameConstants::currentGameState != GameState::GamePlay) return;
+  if (offers_ >= packs || GameConstants::currentGameState != GameState::GamePlay) return;
   if (!hud_)
     if (GameObject* o = GameObject::FindWithTag("HUD")) hud_ = o->GetComponent<HUD>();
   HUD* hud = hud_.Get();
   const HeroCtrl* hero = hud ? hud->playerController() : nullptr;
-  if (!hero || hero->isDied) return;
+  if (!hero || hero->isDied || hud->healthPackOffered()) return;
   if (static_cast<float>(hero->currentHealth) > healthFraction * static_cast<float>(hero->getTotalHealth())) return;
-  offered_ = true;
+  ++offers_;
   hud->showHealPackButton();
 }
 
 KAGE_REGISTER(HealthPackOffer, Behaviour) {
-  t.Field("healthFraction", &HealthPackOffer::healthFraction).ReadOnly("offered", &HealthPackOffer::offered);
+  t.Field("healthFraction", &HealthPackOffer::healthFraction)
+      .Field("packs", &HealthPackOffer::packs)
+      .ReadOnly("offers", &HealthPackOffer::offers);
 }
 
 }  // namespace kage

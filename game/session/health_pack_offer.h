@@ -1,7 +1,7 @@
 #pragma once
-// Sits on a wave fight's level: the first time the hero's health falls to
-// `healthFraction` of his full health, the display offers its health pack.
-// Once a level: the pack is a second wind, not a way through every blow.
+// Sits on a wave fight's level: when the hero's health falls to
+// `healthFraction` of his full health, the display offers its health pack,
+// up to `packs` times a level: a second wind, not a way through every blow.
 #include "engine/core/behaviour.h"
 #include "engine/core/ref.h"
 
@@ -16,12 +16,13 @@ class HealthPackOffer : public Behaviour {
   void Update() override;
 
   float healthFraction = 0.35f;
+  int packs = 1;
 
-  bool offered() const { return offered_; }
+  int offers() const { return offers_; }
 
  private:
   Ref<HUD> hud_;
-  bool offered_ = false;
+  int offers_ = 0;
 };
 
 }  // namespace kage

@@ -110,6 +110,7 @@ class HUD : public Behaviour {
   void HideWeaponSwitchButton();
   void showHealPackButton();
   void UseHealthPack();
+  bool healthPackOffered() const;  // its button is up
   void showWarnningForUser(const std::string& pText);
   void changeMapCameraStatus();
   Routine HideMap(float delay);

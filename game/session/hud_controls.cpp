@@ -182,6 +182,8 @@ Routine HUD::ResetButtonAnimation(Ref<Button> button) {
   b->gameObject()->transform()->SetLocalScale(Vec3(1.0f));
 }
 
+bool HUD::healthPackOffered() const { return Shown(healthRefillerBtn.Get()); }
+
 void HUD::UseHealthPack() {
   SetShown(healthRefillerBtn.Get(), false);
   if (HeroCtrl* h = playerController()) h->currentHealth = h->getTotalHealth();

@@ -45,36 +45,41 @@ TEST_F(HealthPackOfferTest, OfferedOnceHealthFallsLowInPlay) {
     level.hero->currentHealth = c.health;
     level.hero->isDied = c.died;
     level.world.Step();
-    EXPECT_EQ(offer->offered(), c.offered);
+    EXPECT_EQ(offer->offers() > 0, c.offered);
     EXPECT_EQ(Shown(level.healthRefiller), c.offered);
   }
 }
 
-// Its key takes the pack; a second fall in health brings no second offer.
-TEST_F(HealthPackOfferTest, TheKeyTakesThePackAndItComesOnce) {
-  HudLevel level;
-  level.world.Create("Level")->AddComponent<HealthPackOffer>();
-  level.healthRefiller->gameObject()->SetActive(false);
-  level.world.Step();
-  G::currentGameState = GameState::GamePlay;
-  level.hero->currentHealth = 50;
-  level.world.input().Queue({InputEvent::Kind::ButtonDown, "HealthPack", 0, 0, kSourceAutomation});
-  level.world.Step();
-  EXPECT_EQ(level.hero->currentHealth, 50);  // not offered: the key does nothing
+// Its key takes the pack; each later fall in health brings another offer
+// while the level has packs left, and none after.
+TEST_F(HealthPackOfferTest, TheKeyTakesThePackAsOftenAsTheLevelHasPacks) {
+  for (int packs : {1, 3}) {
+    SCOPED_TRACE(packs);
+    HudLevel level;
+    level.world.Create("Level")->AddComponent<HealthPackOffer>()->packs = packs;
+    level.healthRefiller->gameObject()->SetActive(false);
+    level.world.Step();
+    G::currentGameState = GameState::GamePlay;
+    level.hero->currentHealth = 50;
+    level.world.input().Queue({InputEvent::Kind::ButtonDown, "HealthPack", 0, 0, kSourceAutomation});
+    level.world.Step();
+    EXPECT_EQ(level.hero->currentHealth, 50);  // not offered: the key does nothing
+    level.world.input().Queue({InputEvent::Kind::ButtonUp, "HealthPack", 0, 0, kSourceAutomation});
 
-  level.hero->currentHealth = 20;
-  level.world.Step();
-  ASSERT_TRUE(Shown(level.healthRefiller));
-  level.world.input().Queue({InputEvent::Kind::ButtonUp, "HealthPack", 0, 0, kSourceAutomation});
-  level.world.Step();
-  level.world.input().Queue({InputEvent::Kind::ButtonDown, "HealthPack", 0, 0, kSourceAutomation});
-  level.world.Step();
-  EXPECT_EQ(level.hero->currentHealth, level.hero->getTotalHealth());
-  EXPECT_FALSE(Shown(level.healthRefiller));
-
-  level.hero->currentHealth = 10;
-  level.world.Step(3);
-  EXPECT_FALSE(Shown(level.healthRefiller));
+    for (int fall = 0; fall <= packs; ++fall) {
+      SCOPED_TRACE(fall);
+      level.hero->currentHealth = 20;
+      level.world.Step(3);
+      ASSERT_EQ(Shown(level.healthRefiller), fall < packs);
+      if (fall == packs) break;
+      level.world.input().Queue({InputEvent::Kind::ButtonDown, "HealthPack", 0, 0, kSourceAutomation});
+      level.world.Step();
+      level.world.input().Queue({InputEvent::Kind::ButtonUp, "HealthPack", 0, 0, kSourceAutomation});
+      level.world.Step();
+      EXPECT_EQ(level.hero->currentHealth, level.hero->getTotalHealth());
+      EXPECT_FALSE(Shown(level.healthRefiller));
+    }
+  }
 }
 
 }  // namespace

@@ -82,11 +82,12 @@ def stands(name, radius, degrees, cz, tiers):
 
 
 def arena(name, radius, wall_color, floor_color, pens, pillars=4, tiers=0, spectators=0, royal_box=False,
-          wave_order=None, first_wait=None):
+          wave_order=None, first_wait=None, packs=1):
     """pens: {side angle: [(look, guard name, fields)]}. The sides are at 0
     (north), 45, ... 315 degrees; 180 is the hero's gate. wave_order names the
     guards in the order the wave sends them (else pen by pen); first_wait is
-    the wave's first gap in seconds (it shortens by 1 s a guard, to 3 s)."""
+    the wave's first gap in seconds (it shortens by 1 s a guard, to 3 s);
+    packs, how often the display offers its health pack."""
     cz = radius - 3.0  # the hero starts 3 m inside the south gate, at the origin
     geo = [ground(radius * 2 + 40, [0.5, 0.46, 0.36, 1]),
            floor("Sand", 0, cz, radius * 1.9, radius * 1.9, floor_color)]
@@ -143,9 +144,12 @@ def arena(name, radius, wall_color, floor_color, pens, pillars=4, tiers=0, spect
             "enemies": [{"ref": "/%s/Guards/%s#EnemyAI" % (name, n)} for n in order]}
     if first_wait is not None:
         wave["enemyActivationTime"] = first_wait + 1
-    # One fight after another, with no way out: once, low on health, the
-    # display offers its health pack.
-    return {"name": name, "components": [wave, {"type": "HealthPackOffer"}], "children": children}
+    # One fight after another, with no way out: low on health, the display
+    # offers its health pack.
+    offer = {"type": "HealthPackOffer"}
+    if packs != 1:
+        offer["packs"] = packs
+    return {"name": name, "components": [wave, offer], "children": children}
 
 
 def level9():
@@ -163,7 +167,9 @@ def level9():
         # in pairs and a player fell to them.
         wave_order=["Gladiator_North", "Guard_NorthEast", "Gladiator_East", "Guard_NorthEast2",
                     "Gladiator_West", "Guard_NorthWest", "Captain_NorthWest"],
-        first_wait=14)
+        first_wait=14,
+        # One for each gladiator: seven guards in a row wore a player down.
+        packs=3)
 
 
 def challenge(d):

@@ -94,8 +94,7 @@ void QaFight::CutDown(const std::string& guard, int maxFrames) {
 }
 
 void QaFight::TakeHealthPackIfOffered() {
-  if (packTaken_ || !run_.FindNamed("HealthPackButton").value("active", false)) return;
-  packTaken_ = true;
+  if (!run_.FindNamed("HealthPackButton").value("active", false)) return;
   run_.Say(fmt::format("health {}: the health pack", run_.HeroInt("currentHealth")));
   run_.Tap("H", 2);
 }

@@ -49,7 +49,6 @@ class QaFight {
   void TakeHealthPackIfOffered();
 
   QaRun& run_;
-  bool packTaken_ = false;
 };
 
 }  // namespace kage::qa
