@@ -11,9 +11,14 @@ namespace kage::score {
 
 namespace {
 
-struct Pattern {
-  std::vector<std::string> tokens;
+// A token and the line it was written on, so errors point at the right place.
+struct Token {
+  std::string text;
   int line = 0;
+};
+
+struct Pattern {
+  std::vector<Token> tokens;
 };
 
 [[noreturn]] void Fail(int line, const std::string& what) {
@@ -71,10 +76,13 @@ struct TrackState {
 // Expands one pattern's tokens onto a track from its current end.
 class Player {
  public:
-  Player(TrackState& ts, const Score& score, int line) : ts(ts), score(score), line(line) {}
+  Player(TrackState& ts, const Score& score) : ts(ts), score(score) {}
 
-  void Run(const std::vector<std::string>& tokens) {
-    for (const std::string& tok : tokens) Token(tok);
+  void Run(const std::vector<Token>& tokens) {
+    for (const Token& tok : tokens) {
+      line = tok.line;
+      Play(tok.text);
+    }
   }
 
  private:
@@ -102,7 +110,7 @@ class Player {
     for (std::int64_t t = 0; t <= span; t += step) emit(now + t, a + (b - a) * static_cast<double>(t) / span);
   }
 
-  void Token(const std::string& tok) {
+  void Play(const std::string& tok) {
     if (tok.size() > 2 && tok[1] == '=') {
       const std::string value = tok.substr(2);
       switch (tok[0]) {
@@ -150,7 +158,7 @@ class Player {
 
   TrackState& ts;
   const Score& score;
-  int line;
+  int line = 0;
   double velocity = 80;
   double gate = 0.92;
   int transpose = 0;
@@ -224,7 +232,7 @@ Score ParseScore(const std::string& text) {
     if (!(in >> word)) continue;
     if (!IsKeyword(word)) {
       if (open == nullptr) Fail(line, "'" + word + "' outside a pattern");
-      do open->tokens.push_back(word);
+      do open->tokens.push_back({word, line});
       while (in >> word);
       continue;
     }
@@ -250,7 +258,6 @@ Score ParseScore(const std::string& text) {
       if (!(in >> arg)) Fail(line, "pattern needs a name");
       if (patterns.count(arg) != 0) Fail(line, "pattern '" + arg + "' defined twice");
       open = &patterns[arg];
-      open->line = line;
     } else {  // play
       if (!(in >> arg)) Fail(line, "play needs a track");
       auto ts = std::find_if(tracks.begin(), tracks.end(), [&](const TrackState& t) { return t.track.name == arg; });
@@ -262,7 +269,7 @@ Score ParseScore(const std::string& text) {
         const int count = star == std::string::npos ? 1 : static_cast<int>(ParseNumber(arg.substr(star + 1), line));
         const auto p = patterns.find(name);
         if (p == patterns.end()) Fail(line, "unknown pattern '" + name + "'");
-        for (int i = 0; i < count; ++i) Player(*ts, score, p->second.line).Run(p->second.tokens);
+        for (int i = 0; i < count; ++i) Player(*ts, score).Run(p->second.tokens);
       }
     }
   }
