@@ -11,6 +11,7 @@
 #include "engine/platform/open_url.h"
 #include "engine/platform/runtime.h"
 #include "engine/ui/button.h"
+#include "game/ads/ads_manager.h"
 #include "game/audio/sound_manager.h"
 #include "game/session/game_constants.h"
 
@@ -119,7 +120,9 @@ bool MainMenus::IsActive(const Ref<GameObject>& o) {
   return g && g->activeSelf();
 }
 
-void MainMenus::RequestInterstitial() {}
+void MainMenus::RequestInterstitial() {
+  if (AdsManager* ads = AdsManager::Instance()) ads->showInterstitialAdsInCounter();
+}
 
 KAGE_REGISTER(MainMenus, Behaviour) {
   t.Field("mainMenu", &MainMenus::mainMenu)

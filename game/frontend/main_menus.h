@@ -37,7 +37,7 @@ class MainMenus : public Behaviour {
   void Click();
   static void SetActive(const Ref<GameObject>& o, bool active);
   static bool IsActive(const Ref<GameObject>& o);
-  // Asks the ad scheduler for its next interstitial; no-op until ads exist.
+  // Asks the ad scheduler for its next interstitial.
   void RequestInterstitial();
 };
 

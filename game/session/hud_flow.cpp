@@ -17,6 +17,7 @@
 #include "engine/ui/touch_pad.h"
 #include "engine/ui/touch_stick.h"
 #include "engine/ui/ui_overlay.h"
+#include "game/ads/ads_manager.h"
 #include "game/audio/sound_manager.h"
 #include "game/frontend/cut_scene_text.h"
 #include "game/hero/hero_ctrl.h"
@@ -283,7 +284,9 @@ void HUD::LoadLoadingScene() {
 
 // --- Seams into later parts of the game.
 
-void HUD::RequestInterstitial() {}  // the ad scheduler does not exist yet
+void HUD::RequestInterstitial() {
+  if (AdsManager* ads = AdsManager::Instance()) ads->showInterstitialAdsInCounter();
+}
 
 // --- Scene helpers.
 
