@@ -7,6 +7,8 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+#include "engine/platform/key_value_store.h"
+#include "game/settings/game_settings.h"
 
 namespace kage {
 
@@ -24,6 +26,7 @@ void BootServices() {
     return !haveSound;
   });
   if (haveSound) return;
+  GameSettings::Load(KeyValueStore::Default());
   std::string error;
   auto tmpl = Assets::Load<Template>("templates/sound_manager.json", &error);
   if (!tmpl) {
