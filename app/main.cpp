@@ -39,6 +39,8 @@
 #include "engine/ui/ui_system.h"
 #include "game/frontend/game_boot.h"
 #include "game/session/game_constants.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/window_settings.h"
 
 #if __has_include("engine/render/render_bench.h")
 #include "engine/render/render_bench.h"
@@ -440,7 +442,9 @@ int main(int argc, char** argv) {
     }
     SdlClock clock;
     std::string lastScene;
+    WindowSettings windowSettings(windowed ? window.get() : nullptr, o.fullscreen);
     for (int64_t i = 0; i < frames && !rt.quitRequested(); ++i) {
+      windowSettings.Apply();
       if (replayer && replayer->finished()) break;
       if (sdl) sdl->Poll(window.get());
       if (window && window->closeRequested()) break;
@@ -465,7 +469,9 @@ int main(int argc, char** argv) {
       window->Swap();
       // A hidden window gets no vsync; don't spin. Fixed-step frames keep real time at 60 a second.
       if (windowed)
-        clock.WaitSinceTick(window->minimized() ? 1.0 / 20.0 : fixedDelta ? Runtime::kHeadlessFrame : 1.0 / 240.0);
+        clock.WaitSinceTick(window->minimized() ? 1.0 / 20.0
+                            : fixedDelta        ? Runtime::kHeadlessFrame
+                                                : std::max(1.0 / 240.0, GameSettings::FrameInterval()));
     }
     std::cout << "[frame " << Time::frameCount << ", " << Time::time << " s] done\n";
   }

@@ -7,7 +7,9 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+#include "engine/platform/key_value_store.h"
 #include "game/ads/ads_manager.h"
+#include "game/settings/game_settings.h"
 
 namespace kage {
 
@@ -38,7 +40,11 @@ void BootServices() {
     haveSound = haveSound || o.tag == "SoundManager";
     return !haveSound;
   });
-  if (!haveSound) CreatePersistent("templates/sound_manager.json", "sound manager");
+  if (!haveSound) {
+    // The player's settings first: the sound manager applies them as it starts.
+    GameSettings::Load(KeyValueStore::Default());
+    CreatePersistent("templates/sound_manager.json", "sound manager");
+  }
   if (!AdsManager::Instance()) CreatePersistent("templates/ads_manager.json", "ad scheduler");
 }
 

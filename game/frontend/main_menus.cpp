@@ -14,6 +14,7 @@
 #include "game/ads/ads_manager.h"
 #include "game/audio/sound_manager.h"
 #include "game/session/game_constants.h"
+#include "game/settings/settings_panel.h"
 
 namespace kage {
 namespace {
@@ -60,13 +61,18 @@ void MainMenus::Start() {
 }
 
 void MainMenus::Update() {
-  if (Input::BackPressed()) BackKeyPressed();
+  if (Input::BackPressed() && !SettingsPanel::OwnsBackKey()) BackKeyPressed();
 }
 
 void MainMenus::BackKeyPressed() {
   Click();
-  if (IsActive(mainMenu)) {
-    if (Runtime* rt = Runtime::Current()) rt->RequestQuit();
+  if (IsActive(quitConfirm)) {
+    SetActive(quitConfirm, false);  // the back key again: stay
+  } else if (IsActive(mainMenu)) {
+    if (quitConfirm.Get())
+      SetActive(quitConfirm, true);
+    else
+      ConfirmQuit();
   } else if (IsActive(levelSelectionMenu)) {
     RequestInterstitial();
     SetActive(mainMenu, true);
@@ -107,6 +113,15 @@ void MainMenus::RateUs() {
 
 void MainMenus::ExistGame() { BackKeyPressed(); }  // clicks once, there
 
+void MainMenus::ConfirmQuit() {
+  if (Runtime* rt = Runtime::Current()) rt->RequestQuit();
+}
+
+void MainMenus::CancelQuit() {
+  Click();
+  SetActive(quitConfirm, false);
+}
+
 void MainMenus::Click() {
   if (SoundManager* s = mSoundManager.Get()) s->PlaySound(kClickEffect);
 }
@@ -129,13 +144,16 @@ KAGE_REGISTER(MainMenus, Behaviour) {
       .Field("levelSelectionMenu", &MainMenus::levelSelectionMenu)
       .Field("rateUsBtn", &MainMenus::rateUsBtn)
       .Field("levels", &MainMenus::levels)
+      .Field("quitConfirm", &MainMenus::quitConfirm)
       .Method("BackKeyPressed", &MainMenus::BackKeyPressed)
       .Method("PlayGame", &MainMenus::PlayGame)
       .Method("PlayLevel", &MainMenus::PlayLevel)
       .Method("MoreGames", &MainMenus::MoreGames)
       .Method("PrivacyPolicy", &MainMenus::PrivacyPolicy)
       .Method("RateUs", &MainMenus::RateUs)
-      .Method("ExistGame", &MainMenus::ExistGame);
+      .Method("ExistGame", &MainMenus::ExistGame)
+      .Method("ConfirmQuit", &MainMenus::ConfirmQuit)
+      .Method("CancelQuit", &MainMenus::CancelQuit);
 }
 
 }  // namespace kage

@@ -23,6 +23,7 @@
 #include "game/hero/hero_ctrl.h"
 #include "game/session/game_constants.h"
 #include "game/session/hud.h"
+#include "game/settings/settings_panel.h"
 
 namespace kage {
 namespace {
@@ -81,7 +82,7 @@ void HUD::Update() {
   // The aim ring and the guards' edge arrows do not draw over a story view.
   UiOverlay::SetHidden(CutSceneText::OwnsView());
   // BackPressed is true only in the frame the key goes down: once per press.
-  if (Input::BackPressed()) Back();
+  if (Input::BackPressed() && !SettingsPanel::OwnsBackKey()) Back();
   SyncMouseCapture();
   if (!hero()) {
     if (FindHero()) setPlayerStatus();
