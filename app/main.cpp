@@ -26,6 +26,8 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
+#include "engine/platform/ad_overlay.h"
+#include "engine/platform/ad_settings.h"
 #include "engine/platform/engine_modules.h"
 #include "engine/platform/key_value_store.h"
 #include "engine/platform/runtime.h"
@@ -37,6 +39,8 @@
 #include "engine/ui/ui_system.h"
 #include "game/frontend/game_boot.h"
 #include "game/session/game_constants.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/window_settings.h"
 
 #if __has_include("engine/render/render_bench.h")
 #include "engine/render/render_bench.h"
@@ -50,6 +54,8 @@ namespace {
 
 // A click or touch for the UI (and for a playing video, which a tap cancels).
 void ToUi(const PointerEvent& p) {
+  // A full-screen ad takes every press while it is up.
+  if (AdOverlay* ads = AdOverlay::Current(); ads && ads->QueuePointer(p)) return;
   if (UiSystem* ui = UiSystem::Current()) ui->QueuePointer(p);
   if (VideoPlayback* video = VideoPlayback::Current()) video->QueuePointer(p);
 }
@@ -89,6 +95,7 @@ struct Options {
   bool mute = false;
   bool audio = false;
   std::string bench;
+  std::string ads;
   bool demo = false;
   // Nothing asked but the game itself: with no display that means the demo.
   bool Plain() const {
@@ -175,8 +182,9 @@ std::string CheckCommandLine(const CLI::App& cli, const TypedNumbers& typed, Opt
   }
   // An empty name would quietly mean the default: for --data-dir, the player's own progress.
   const std::pair<const char*, const std::string&> names[] = {
-      {"--data-dir", o.dataDir}, {"--script", o.script},      {"--scene", o.scene},           {"--record", o.record},
-      {"--replay", o.replay},    {"--asset-dir", o.assetDir}, {"--screenshot", o.screenshot}, {"--bench", o.bench},
+      {"--data-dir", o.dataDir},      {"--script", o.script}, {"--scene", o.scene},
+      {"--record", o.record},         {"--replay", o.replay}, {"--asset-dir", o.assetDir},
+      {"--screenshot", o.screenshot}, {"--bench", o.bench},   {"--ads", o.ads},
   };
   for (const auto& [flag, value] : names)
     if (given(flag) && value.empty()) return bad(flag, value, "empty (leave the flag out for the default)");
@@ -263,6 +271,7 @@ int main(int argc, char** argv) {
   cli.add_flag("--fullscreen", o.fullscreen, "Start fullscreen (F11 toggles)");
   cli.add_flag("--mute", o.mute, "No sound device, even in a window");
   cli.add_flag("--audio", o.audio, "With --offscreen: play sound on the default device");
+  cli.add_option("--ads", o.ads, "Ad settings FILE: identifiers, fill, readiness delays and failures");
   cli.add_option("--bench", o.bench, "Run the named benchmark (render, level0) and exit");
   CLI::Option* demoFlag = cli.add_flag("--demo", o.demo,
                                        "Play the demo offscreen: plain lines, then screenshots and a video in a new "
@@ -339,6 +348,7 @@ int main(int argc, char** argv) {
     };
   }
   GameConstants::LoadSettings(ro.assetRoot / "settings" / "addresses.json");
+  ConfigureAds(o.ads, ro.assetRoot / "settings" / "ads.json");
   SceneManager& scenes = rt.world().sceneManager();
   scenes.SetBuildList(GameBuildList());
   if (!o.bench.empty()) {
@@ -432,7 +442,9 @@ int main(int argc, char** argv) {
     }
     SdlClock clock;
     std::string lastScene;
+    WindowSettings windowSettings(windowed ? window.get() : nullptr, o.fullscreen);
     for (int64_t i = 0; i < frames && !rt.quitRequested(); ++i) {
+      windowSettings.Apply();
       if (replayer && replayer->finished()) break;
       if (sdl) sdl->Poll(window.get());
       if (window && window->closeRequested()) break;
@@ -457,7 +469,9 @@ int main(int argc, char** argv) {
       window->Swap();
       // A hidden window gets no vsync; don't spin. Fixed-step frames keep real time at 60 a second.
       if (windowed)
-        clock.WaitSinceTick(window->minimized() ? 1.0 / 20.0 : fixedDelta ? Runtime::kHeadlessFrame : 1.0 / 240.0);
+        clock.WaitSinceTick(window->minimized() ? 1.0 / 20.0
+                            : fixedDelta        ? Runtime::kHeadlessFrame
+                                                : std::max(1.0 / 240.0, GameSettings::FrameInterval()));
     }
     std::cout << "[frame " << Time::frameCount << ", " << Time::time << " s] done\n";
   }

@@ -45,6 +45,8 @@ void AudioSource::SetVolume(float volume) {
   if (volume == volume_) return;
   volume_ = volume;
   Changed();
+  // A player's volume change is heard at once on what plays.
+  if (playing_) Record("volume");
 }
 
 void AudioSource::SetMute(bool mute) {

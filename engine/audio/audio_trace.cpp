@@ -1,46 +1,19 @@
 #include "engine/audio/audio_trace.h"
 
-#include <deque>
-#include <mutex>
+#include "engine/core/bounded_trace.h"
 
 namespace kage {
 
 namespace {
-struct TraceState {
-  std::mutex mutex;
-  std::deque<AudioEvent> events;
-};
-TraceState& State() {
-  static TraceState s;
-  return s;
+BoundedTrace<AudioEvent, AudioTrace::kCapacity>& Events() {
+  static BoundedTrace<AudioEvent, AudioTrace::kCapacity> trace;
+  return trace;
 }
 }  // namespace
 
-void AudioTrace::Record(AudioEvent e) {
-  auto& s = State();
-  std::lock_guard lock(s.mutex);
-  if (s.events.size() >= kCapacity) s.events.pop_front();
-  s.events.push_back(std::move(e));
-}
-
-std::vector<AudioEvent> AudioTrace::Take() {
-  auto& s = State();
-  std::lock_guard lock(s.mutex);
-  std::vector<AudioEvent> out(std::make_move_iterator(s.events.begin()), std::make_move_iterator(s.events.end()));
-  s.events.clear();
-  return out;
-}
-
-std::vector<AudioEvent> AudioTrace::Peek() {
-  auto& s = State();
-  std::lock_guard lock(s.mutex);
-  return {s.events.begin(), s.events.end()};
-}
-
-void AudioTrace::Clear() {
-  auto& s = State();
-  std::lock_guard lock(s.mutex);
-  s.events.clear();
-}
+void AudioTrace::Record(AudioEvent e) { Events().Record(std::move(e)); }
+std::vector<AudioEvent> AudioTrace::Take() { return Events().Take(); }
+std::vector<AudioEvent> AudioTrace::Peek() { return Events().Peek(); }
+void AudioTrace::Clear() { Events().Clear(); }
 
 }  // namespace kage

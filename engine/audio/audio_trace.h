@@ -9,7 +9,7 @@ struct AudioEvent {
   int64_t frame = 0;
   float time = 0.0f;   // game time
   std::string source;  // object path, "#k" when the object has several sources
-  std::string event;   // "play", "stop", "mute", "unmute", "pitch"
+  std::string event;   // "play", "stop", "mute", "unmute", "pitch", "volume"
   std::string clip;    // clip name or ""
   bool loop = false;
   float pitch = 1.0f;

@@ -25,6 +25,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
+#include "engine/platform/ad_trace.h"
 #include "engine/platform/key_value_store.h"
 #include "engine/platform/runtime.h"
 
@@ -609,7 +610,7 @@ std::string ErrorAnswer(const std::string& error) {
 
 }  // namespace
 
-AutomationDriver::AutomationDriver(Runtime& runtime) : runtime_(runtime) {}
+AutomationDriver::AutomationDriver(Runtime& runtime) : adsEvents(AdTrace::TakeJson), runtime_(runtime) {}
 
 bool AutomationDriver::quitRequested() const { return quit_ || runtime_.quitRequested(); }
 

@@ -43,7 +43,8 @@ class AutomationDriver {
 
   // Writes a PNG of the current frame; unset means no renderer (headless).
   std::function<bool(const std::string& file, std::string& error)> screenshot;
-  // The ad-service events since the last call, as a JSON array text; unset means none.
+  // The ad-service events since the last call, as a JSON array text (the
+  // ad trace unless replaced); unset means none.
   std::function<std::string()> adsEvents;
 
  private:

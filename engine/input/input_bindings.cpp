@@ -136,11 +136,12 @@ InputBindings InputBindings::Defaults() {
   return b;
 }
 
-std::optional<InputBindings> InputBindings::Parse(std::string_view text, std::string* error) {
+std::optional<InputBindings> InputBindings::Parse(std::string_view text, std::string* error,
+                                                  const InputBindings* base) {
   try {
     json root = ParseJsonText(text, "bindings");
     CheckKeys(root, "bindings", {"keys", "stick", "mouse", "gamepad"});
-    InputBindings b = Defaults();
+    InputBindings b = base ? *base : Defaults();
     if (root.contains("keys")) b.keyButtons = ReadMap(root["keys"], "keys");
     if (root.contains("stick")) ReadStick(root["stick"], b);
     if (root.contains("mouse")) ReadMouse(root["mouse"], b);
@@ -152,7 +153,8 @@ std::optional<InputBindings> InputBindings::Parse(std::string_view text, std::st
   }
 }
 
-std::optional<InputBindings> InputBindings::Load(const std::string& path, std::string* error) {
+std::optional<InputBindings> InputBindings::Load(const std::string& path, std::string* error,
+                                                 const InputBindings* base) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error) *error = "cannot open the file";
@@ -160,7 +162,7 @@ std::optional<InputBindings> InputBindings::Load(const std::string& path, std::s
   }
   std::stringstream text;
   text << in.rdbuf();
-  return Parse(text.str(), error);
+  return Parse(text.str(), error, base);
 }
 
 std::string_view InputBindings::RoleName(PadStickRole role) {

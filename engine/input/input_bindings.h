@@ -32,10 +32,13 @@ struct InputBindings {
   bool operator==(const InputBindings&) const = default;
 
   static InputBindings Defaults();
-  // Fields absent from the text keep their defaults; a present map replaces the
-  // default map whole, so a binding can be removed. On failure fills `error`.
-  static std::optional<InputBindings> Parse(std::string_view text, std::string* error);
-  static std::optional<InputBindings> Load(const std::string& path, std::string* error);
+  // Fields absent from the text keep those of `base` (the defaults when null);
+  // a present map replaces the base map whole, so a binding can be removed.
+  // On failure fills `error`.
+  static std::optional<InputBindings> Parse(std::string_view text, std::string* error,
+                                            const InputBindings* base = nullptr);
+  static std::optional<InputBindings> Load(const std::string& path, std::string* error,
+                                           const InputBindings* base = nullptr);
 
   static std::string_view RoleName(PadStickRole role);
 };

@@ -85,11 +85,11 @@ void InputSystem::BeginFrame() {
     } else if (e.kind == Kind::Stick) {
       stick_[e.source] = glm::vec2(e.x, e.y);
     } else if (e.kind == Kind::Look) {
-      touchPad_ += glm::vec2(e.x, e.y);
+      touchPad_ += glm::vec2(e.x, e.y) * LookScale(LookDevice::Touch);
     } else if (e.kind == Kind::MouseMove) {
       // A pointer let go for a panel moves to its buttons; it must not turn the view behind it.
       if (e.name != InputEvent::kPointerFree) {
-        const glm::vec2 d(e.x, -e.y);  // window pixels grow downward
+        const glm::vec2 d = glm::vec2(e.x, -e.y) * LookScale(LookDevice::Mouse);  // window pixels grow downward
         mouse_ += d * bindings_.mouseAxisScale;
         if (bindings_.mouseDrivesTouchPad) touchPad_ += d * bindings_.mouseTouchPadScale;
       }
@@ -112,7 +112,7 @@ void InputSystem::BeginFrame() {
     if (roles[i] == InputBindings::PadStickRole::Stick) padStick_ += padSticks_[i];
     if (roles[i] == InputBindings::PadStickRole::TouchPad) padLook += padSticks_[i];
   }
-  touchPad_ += padLook * bindings_.padLookSpeed;
+  touchPad_ += padLook * bindings_.padLookSpeed * LookScale(LookDevice::Pad);
 }
 
 void InputSystem::ApplyPadStick(const InputEvent& e) {

@@ -68,6 +68,13 @@ class InputSystem {
   // False (with a warning) when the file is missing or bad; the bindings are then unchanged.
   bool LoadBindings(const std::string& path);
 
+  // The player's look speed per device, on top of the bindings' scales; a
+  // negative component inverts that axis. The "look" of automation and
+  // on-screen drags count as touch.
+  enum class LookDevice : uint8_t { Mouse, Touch, Pad };
+  void SetLookScale(LookDevice device, glm::vec2 scale) { lookScale_[static_cast<int>(device)] = scale; }
+  glm::vec2 LookScale(LookDevice device) const { return lookScale_[static_cast<int>(device)]; }
+
  private:
   struct Control {
     std::vector<std::string> holders;        // who holds it down: "src:N", "key:Space", "pad:a"
@@ -120,6 +127,7 @@ class InputSystem {
   glm::vec2 padStick_{0.0f};                                     // pad sticks bound to the stick
   glm::vec2 touchPad_{0.0f};
   glm::vec2 mouse_{0.0f};
+  glm::vec2 lookScale_[3] = {glm::vec2(1.0f), glm::vec2(1.0f), glm::vec2(1.0f)};
   mutable std::set<std::string, std::less<>> warnedAxes_;
 };
 

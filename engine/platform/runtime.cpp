@@ -11,6 +11,7 @@
 #include "engine/input/input_system.h"
 #include "engine/platform/engine_modules.h"
 #include "engine/platform/key_value_store.h"
+#include "engine/platform/player_bindings.h"
 
 namespace kage {
 namespace {
@@ -32,7 +33,10 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
   Assets::SetRoot(options.assetRoot);
   if (!options.dataDir.empty()) KeyValueStore::SetDirectory(options.dataDir);
   input_ = std::make_unique<InputSystem>();
-  input_->LoadBindings((options.assetRoot / "input" / "bindings.json").string());
+  // A test's bare headless world never reads the player's own keys.
+  const bool playerKeys = !options.dataDir.empty() || !options.headless;
+  PlayerBindings::LoadInto(*input_, options.assetRoot / "input" / "bindings.json",
+                           playerKeys ? KeyValueStore::Default().Directory() : std::filesystem::path());
   Input::current = input_.get();
   inputStage_ = std::make_unique<InputStage>(*input_);
   world_ = std::make_unique<World>();

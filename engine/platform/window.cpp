@@ -106,8 +106,8 @@ bool Window::Open(std::string& error) {
             std::to_string(epoxy_gl_version() % 10);
     return false;
   }
-  if (!options_.offscreen && options_.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
   if (options_.offscreen) SDL_GL_SetSwapInterval(0);
+  SetVsync(options_.vsync);
 
   const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -154,6 +154,13 @@ void Window::Clear(const Color& color) {
   glClearColor(color.r, color.g, color.b, color.a);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFbo));
+}
+
+void Window::SetVsync(bool on) {
+  if (options_.offscreen) return;
+  if (on && SDL_GL_SetSwapInterval(-1) != 0) on = SDL_GL_SetSwapInterval(1) == 0;
+  if (!on) SDL_GL_SetSwapInterval(0);
+  vsync_ = on;
 }
 
 void Window::SetFullscreen(bool on) {

@@ -52,6 +52,9 @@ class Window {
   // Fills framebuffer 0 with one colour (the frame before any renderer draws).
   void Clear(const Color& color);
 
+  // Waits for the display's refresh on swap (adaptive where the driver can).
+  void SetVsync(bool on);
+  bool vsync() const { return vsync_; }
   void SetFullscreen(bool on);
   void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
   bool fullscreen() const { return fullscreen_; }
@@ -98,6 +101,7 @@ class Window {
   int pointWidth_ = 0, pointHeight_ = 0;
   std::optional<std::optional<Vec2>> replayedPoint_;
   bool fullscreen_ = false;
+  bool vsync_ = false;
   bool focused_ = true;
   bool minimized_ = false;
   bool closeRequested_ = false;

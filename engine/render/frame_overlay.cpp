@@ -33,14 +33,6 @@ const Glyph* FindGlyph(char c) {
   return nullptr;
 }
 
-void AddRect(UiDrawList& out, Vec2 min, Vec2 max, Color color) {
-  UiQuad q;
-  q.min = min;
-  q.max = max;
-  q.color = color;
-  out.quads.push_back(q);
-}
-
 }  // namespace
 
 void FrameOverlay::AddFrame(float ms) {
@@ -68,7 +60,7 @@ float FrameOverlay::AddText(UiDrawList& out, Vec2 at, float cell, Color color, s
         for (int col = 0; col < 3; ++col)
           if (g->rows[row] & (4 >> col)) {
             const Vec2 p(x + col * cell, at.y + row * cell);
-            AddRect(out, p, p + Vec2(cell), color);
+            out.AddRect(p, p + Vec2(cell), color);
           }
     x += 4 * cell;
   }
@@ -84,7 +76,7 @@ void FrameOverlay::Build(UiDrawList& out, std::string_view detail) const {
                 static_cast<double>(Median()), static_cast<double>(Worst()));
   const float textWidth = 4.0f * kCell * static_cast<float>(std::max(std::string_view(text).size(), detail.size()));
   const float width = std::max(kHistory * kBarWidth, textWidth) + 8.0f;
-  AddRect(out, origin, origin + Vec2(width, kGraphHeight + 44.0f), {0.0f, 0.0f, 0.0f, 0.6f});
+  out.AddRect(origin, origin + Vec2(width, kGraphHeight + 44.0f), {0.0f, 0.0f, 0.0f, 0.6f});
 
   // Oldest bar on the left; green within 60 Hz, amber within 30 Hz, red beyond.
   const Vec2 graph = origin + Vec2(4.0f, 4.0f);
@@ -96,10 +88,10 @@ void FrameOverlay::Build(UiDrawList& out, std::string_view detail) const {
                     : ms <= 33.3f ? Color{1, 0.75f, 0.2f, 1}
                                   : Color{1, 0.3f, 0.25f, 1};
     const float x = graph.x + (kHistory - count_ + k) * kBarWidth;
-    AddRect(out, {x, graph.y + kGraphHeight - h}, {x + kBarWidth - 0.5f, graph.y + kGraphHeight}, c);
+    out.AddRect({x, graph.y + kGraphHeight - h}, {x + kBarWidth - 0.5f, graph.y + kGraphHeight}, c);
   }
   const float line = graph.y + kGraphHeight - 16.7f / kScaleMs * kGraphHeight;
-  AddRect(out, {graph.x, line}, {graph.x + kHistory * kBarWidth, line + 1.0f}, {1, 1, 1, 0.5f});
+  out.AddRect({graph.x, line}, {graph.x + kHistory * kBarWidth, line + 1.0f}, {1, 1, 1, 0.5f});
 
   AddText(out, {graph.x, graph.y + kGraphHeight + 6.0f}, kCell, {1, 1, 1, 1}, text);
   AddText(out, {graph.x, graph.y + kGraphHeight + 22.0f}, kCell, {0.8f, 0.8f, 0.8f, 1}, detail);

@@ -10,6 +10,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
+#include "engine/platform/ad_overlay.h"
 #include "engine/platform/engine_modules.h"
 #include "engine/platform/runtime.h"
 #include "engine/platform/video_playback.h"
@@ -164,6 +165,8 @@ void RenderSystem::PresentFrame() {
     ui_.Render(ui->drawList(), width_, height_);
     uiDrawCalls_ = ui_.drawCalls();
   }
+  if (AdOverlay* ads = AdOverlay::Current())
+    if (const UiDrawList* list = ads->Overlay(width_, height_)) ui_.Render(*list, width_, height_);
   // A full-screen video covers the game and its UI while it plays.
   if (VideoPlayback* video = VideoPlayback::Current())
     if (const UiDrawList* list = video->Overlay(width_, height_)) ui_.Render(*list, width_, height_);

@@ -31,6 +31,14 @@ struct UiQuad {
 struct UiDrawList {
   std::vector<UiQuad> quads;
   void Clear() { quads.clear(); }
+  // A flat-coloured, unturned quad.
+  void AddRect(Vec2 min, Vec2 max, Color color) {
+    UiQuad q;
+    q.min = min;
+    q.max = max;
+    q.color = color;
+    quads.push_back(q);
+  }
 };
 
 // Pointer input (mouse and touch) for hit-testing, in window pixels.

@@ -9,6 +9,7 @@
 #include "engine/core/random.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+#include "game/settings/game_settings.h"
 
 namespace kage {
 namespace {
@@ -101,7 +102,37 @@ void PlayOn(AudioSource& s, const SoundManager::Clip& clip, bool looped, float p
 // before the first frame's updates.
 void SoundManager::Start() {
   DontDestroyOnLoad(gameObject());
+  // The footstep loop keeps the volume the scene gave it; the mix goes on top.
+  if (AudioSource* s = ExtraAudioSource.Get()) s->SetVolume(Mixed(*s, s->volume()));
+  mixRevision = GameSettings::revision();
   PlayMusic(0);
+}
+
+void SoundManager::Update() {
+  if (mixRevision != GameSettings::revision()) ApplyMix();
+}
+
+float SoundManager::Mixed(AudioSource& channel, float designed) {
+  const struct {
+    const Ref<AudioSource>& channel;
+    Setting group;
+  } groups[] = {{SoundAudioSource, Setting::EffectsVolume},     {MusicAudioSource, Setting::MusicVolume},
+                {VoiceOverAudioSource, Setting::VoiceVolume},   {MultipleVoiceOverAudioSource, Setting::VoiceVolume},
+                {ExtraAudioSource, Setting::EffectsVolume}};
+  for (const auto& g : groups) {
+    if (g.channel.Get() != &channel) continue;
+    designedVolumes[&channel] = designed;  // only our own channels, which live as long as we do
+    return designed * GameSettings::Gain(g.group);
+  }
+  return designed * GameSettings::Gain(Setting::EffectsVolume);  // a caller's footstep channel
+}
+
+void SoundManager::ApplyMix() {
+  mixRevision = GameSettings::revision();
+  for (const Ref<AudioSource>* c : {&SoundAudioSource, &MusicAudioSource, &VoiceOverAudioSource,
+                                     &MultipleVoiceOverAudioSource, &ExtraAudioSource})
+    if (AudioSource* s = c->Get())
+      if (auto it = designedVolumes.find(s); it != designedVolumes.end()) s->SetVolume(Mixed(*s, it->second));
 }
 
 void SoundManager::PlayMusic(int pMusicID) {
@@ -112,7 +143,7 @@ void SoundManager::PlayMusic(int pMusicID) {
   if (!clip || !channel) return;
   channel->SetMute(false);
   channel->SetClip(clip);
-  channel->SetVolume(m.volume);
+  channel->SetVolume(Mixed(*channel, m.volume));
   channel->SetLoop(m.looped);
   channel->Play();
 }
@@ -201,7 +232,8 @@ void SoundManager::PlayMultipleVoiceOverSound(int pSoundID) {
 
 Routine SoundManager::PlaySoundWithDelay(Clip pSound, float pDelay, bool pLooped, float pPitch, float volum) {
   co_await WaitForSeconds{pDelay};
-  if (AudioSource* s = Channel("SoundAudioSource", SoundAudioSource)) PlayOn(*s, pSound, pLooped, pPitch, volum);
+  if (AudioSource* s = Channel("SoundAudioSource", SoundAudioSource))
+    PlayOn(*s, pSound, pLooped, pPitch, Mixed(*s, volum));
   isSoundPlayed = false;
 }
 
@@ -209,14 +241,14 @@ Routine SoundManager::PlaySoundWithDelay(Ref<AudioSource> pAudioSource, Clip pSo
                                          float pPitch, float volum) {
   co_await WaitForSeconds{pDelay};
   // The caller's channel may have gone while we waited.
-  if (AudioSource* s = pAudioSource.Get()) PlayOn(*s, pSound, pLooped, pPitch, volum);
+  if (AudioSource* s = pAudioSource.Get()) PlayOn(*s, pSound, pLooped, pPitch, Mixed(*s, volum));
 }
 
 Routine SoundManager::PlayVoiceOverSoundWithDelay(Clip pSound, float pDelay, bool pLooped, float pPitch,
                                                   float volum) {
   co_await WaitForSeconds{pDelay};
   if (AudioSource* s = Channel("VoiceOverAudioSource", VoiceOverAudioSource)) {
-    PlayOn(*s, pSound, pLooped, pPitch, volum);
+    PlayOn(*s, pSound, pLooped, pPitch, Mixed(*s, volum));
     // Holding the gate for the whole line keeps voice-overs from cutting each other off.
     co_await WaitForSeconds{pSound->length()};
   }
@@ -237,7 +269,7 @@ Routine SoundManager::PlayVoiceOverSoundsWithDelay(ClipList pSound, float pDelay
       // The sequence leaves the channel's looping as the scene set it.
       s->SetClip(clip);
       s->SetPitch(pPitch);
-      s->SetVolume(volum);
+      s->SetVolume(Mixed(*s, volum));
       s->SetMute(false);
       s->Play();
       co_await WaitForSeconds{clip->length()};
@@ -250,7 +282,7 @@ Routine SoundManager::PlayExtraSoundWithDelay(Clip pSound, float pDelay, bool pL
   co_await WaitForSeconds{pDelay};
   AudioSource* s = Channel("ExtraAudioSource", ExtraAudioSource);
   if (!s) co_return;
-  PlayOn(*s, pSound, pLooped, pPitch, volum);
+  PlayOn(*s, pSound, pLooped, pPitch, Mixed(*s, volum));
   co_await WaitForSeconds{pSound->length()};
 }
 

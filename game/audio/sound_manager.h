@@ -5,6 +5,7 @@
 // Requests that find their channel's gate closed are dropped, not queued.
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -63,6 +64,8 @@ class SoundManager : public Behaviour {
   bool isSoundPlayed = false;
 
   void Start() override;
+  // Puts the player's volume settings on the channels when they change.
+  void Update() override;
 
   void PlayMusic(int pMusicID);
   void PlaySound(int pSoundID);
@@ -88,6 +91,12 @@ class SoundManager : public Behaviour {
   AudioSource* Channel(std::string_view field, const Ref<AudioSource>& channel);
 
   std::unordered_set<std::string_view> warnedFields;
+
+  // The volume each channel was last asked for, before the player's mix.
+  float Mixed(AudioSource& channel, float designed);
+  void ApplyMix();
+  std::unordered_map<const AudioSource*, float> designedVolumes;
+  uint64_t mixRevision = 0;
 };
 
 }  // namespace kage

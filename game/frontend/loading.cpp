@@ -8,6 +8,7 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+#include "game/ads/ads_manager.h"
 #include "game/session/game_constants.h"
 
 namespace kage {
@@ -20,7 +21,9 @@ void Loading::Start() {
   Assets::UnloadUnused();
 }
 
-void Loading::RequestInterstitial() {}  // the ad scheduler does not exist yet
+void Loading::RequestInterstitial() {
+  if (AdsManager* ads = AdsManager::Instance()) ads->showInterstitialAdsInCounter();
+}
 
 void Loading::SetIndicator(bool shown) {
   if (mStart) mStart->gameObject()->SetActive(shown);

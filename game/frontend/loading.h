@@ -25,7 +25,7 @@ class Loading : public Behaviour {
   float delaySeconds() const { return delay.seconds; }
 
  private:
-  // Asks the ad scheduler for its next interstitial; no-op until ads exist.
+  // Asks the ad scheduler for its next interstitial.
   void RequestInterstitial();
   void SetIndicator(bool shown);
 };

@@ -11,8 +11,10 @@
 #include "engine/platform/open_url.h"
 #include "engine/platform/runtime.h"
 #include "engine/ui/button.h"
+#include "game/ads/ads_manager.h"
 #include "game/audio/sound_manager.h"
 #include "game/session/game_constants.h"
+#include "game/settings/settings_panel.h"
 
 namespace kage {
 namespace {
@@ -59,13 +61,18 @@ void MainMenus::Start() {
 }
 
 void MainMenus::Update() {
-  if (Input::BackPressed()) BackKeyPressed();
+  if (Input::BackPressed() && !SettingsPanel::OwnsBackKey()) BackKeyPressed();
 }
 
 void MainMenus::BackKeyPressed() {
   Click();
-  if (IsActive(mainMenu)) {
-    if (Runtime* rt = Runtime::Current()) rt->RequestQuit();
+  if (IsActive(quitConfirm)) {
+    SetActive(quitConfirm, false);  // the back key again: stay
+  } else if (IsActive(mainMenu)) {
+    if (quitConfirm.Get())
+      SetActive(quitConfirm, true);
+    else
+      ConfirmQuit();
   } else if (IsActive(levelSelectionMenu)) {
     RequestInterstitial();
     SetActive(mainMenu, true);
@@ -106,6 +113,15 @@ void MainMenus::RateUs() {
 
 void MainMenus::ExistGame() { BackKeyPressed(); }  // clicks once, there
 
+void MainMenus::ConfirmQuit() {
+  if (Runtime* rt = Runtime::Current()) rt->RequestQuit();
+}
+
+void MainMenus::CancelQuit() {
+  Click();
+  SetActive(quitConfirm, false);
+}
+
 void MainMenus::Click() {
   if (SoundManager* s = mSoundManager.Get()) s->PlaySound(kClickEffect);
 }
@@ -119,20 +135,25 @@ bool MainMenus::IsActive(const Ref<GameObject>& o) {
   return g && g->activeSelf();
 }
 
-void MainMenus::RequestInterstitial() {}
+void MainMenus::RequestInterstitial() {
+  if (AdsManager* ads = AdsManager::Instance()) ads->showInterstitialAdsInCounter();
+}
 
 KAGE_REGISTER(MainMenus, Behaviour) {
   t.Field("mainMenu", &MainMenus::mainMenu)
       .Field("levelSelectionMenu", &MainMenus::levelSelectionMenu)
       .Field("rateUsBtn", &MainMenus::rateUsBtn)
       .Field("levels", &MainMenus::levels)
+      .Field("quitConfirm", &MainMenus::quitConfirm)
       .Method("BackKeyPressed", &MainMenus::BackKeyPressed)
       .Method("PlayGame", &MainMenus::PlayGame)
       .Method("PlayLevel", &MainMenus::PlayLevel)
       .Method("MoreGames", &MainMenus::MoreGames)
       .Method("PrivacyPolicy", &MainMenus::PrivacyPolicy)
       .Method("RateUs", &MainMenus::RateUs)
-      .Method("ExistGame", &MainMenus::ExistGame);
+      .Method("ExistGame", &MainMenus::ExistGame)
+      .Method("ConfirmQuit", &MainMenus::ConfirmQuit)
+      .Method("CancelQuit", &MainMenus::CancelQuit);
 }
 
 }  // namespace kage

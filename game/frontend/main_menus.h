@@ -19,6 +19,8 @@ class MainMenus : public Behaviour {
   Ref<GameObject> rateUsBtn;
   // Child i is the button of story level i; its child 0 is the lock cover.
   Ref<Transform> levels;
+  // Asks "Quit?" before the game closes; none: quit at once.
+  Ref<GameObject> quitConfirm;
   Ref<SoundManager> mSoundManager;
 
   void Start() override;
@@ -32,12 +34,15 @@ class MainMenus : public Behaviour {
   void PrivacyPolicy();
   void RateUs();
   void ExistGame();
+  // The confirm panel's buttons.
+  void ConfirmQuit();
+  void CancelQuit();
 
  private:
   void Click();
   static void SetActive(const Ref<GameObject>& o, bool active);
   static bool IsActive(const Ref<GameObject>& o);
-  // Asks the ad scheduler for its next interstitial; no-op until ads exist.
+  // Asks the ad scheduler for its next interstitial.
   void RequestInterstitial();
 };
 

@@ -149,7 +149,7 @@ class HUD : public Behaviour {
   void SetHeroKinematic(bool kinematic);
   bool HeroKinematic() const;
   void SwitchHeroBehaviourOff();
-  // Asks the ad scheduler for its next interstitial; no-op until ads exist.
+  // Asks the ad scheduler for its next interstitial.
   void RequestInterstitial();
   // Per-frame refresh of the climb button, counters and health bar.
   void RefreshControls();

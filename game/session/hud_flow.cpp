@@ -17,11 +17,13 @@
 #include "engine/ui/touch_pad.h"
 #include "engine/ui/touch_stick.h"
 #include "engine/ui/ui_overlay.h"
+#include "game/ads/ads_manager.h"
 #include "game/audio/sound_manager.h"
 #include "game/frontend/cut_scene_text.h"
 #include "game/hero/hero_ctrl.h"
 #include "game/session/game_constants.h"
 #include "game/session/hud.h"
+#include "game/settings/settings_panel.h"
 
 namespace kage {
 namespace {
@@ -80,7 +82,7 @@ void HUD::Update() {
   // The aim ring and the guards' edge arrows do not draw over a story view.
   UiOverlay::SetHidden(CutSceneText::OwnsView());
   // BackPressed is true only in the frame the key goes down: once per press.
-  if (Input::BackPressed()) Back();
+  if (Input::BackPressed() && !SettingsPanel::OwnsBackKey()) Back();
   SyncMouseCapture();
   if (!hero()) {
     if (FindHero()) setPlayerStatus();
@@ -283,7 +285,9 @@ void HUD::LoadLoadingScene() {
 
 // --- Seams into later parts of the game.
 
-void HUD::RequestInterstitial() {}  // the ad scheduler does not exist yet
+void HUD::RequestInterstitial() {
+  if (AdsManager* ads = AdsManager::Instance()) ads->showInterstitialAdsInCounter();
+}
 
 // --- Scene helpers.
 

@@ -2,6 +2,7 @@
 
 #include "engine/ui/text.h"
 #include "game/audio/sound_manager.h"
+#include "game/settings/game_settings.h"
 
 namespace kage {
 namespace {
@@ -17,6 +18,11 @@ size_t CharLength(const std::string& text, size_t i) {
 }
 
 Routine TypeLetters(Ref<Text> field, std::string line, WaitForSeconds letterDelay, Ref<SoundManager> sound) {
+  // A player who reads faster than the typing asked for the whole line at once, and no clicks.
+  if (GameSettings::IsOn(Setting::InstantText)) {
+    if (Text* t = field.Get()) t->text.append(line);
+    co_return;
+  }
   for (size_t i = 0; i < line.size();) {
     const size_t n = CharLength(line, i);
     if (SoundManager* sm = sound.Get()) sm->PlaySound(kLetterTypingEffect);

@@ -92,8 +92,9 @@ TEST_F(MainMenusTest, UnlockedLevelsLoseTheirLockAndALaterOpeningKeepsMemory) {
   menu->BackKeyPressed();  // from the level selection: back to the main panel
   EXPECT_TRUE(Shown("/MainMenu/MainPanel"));
   EXPECT_FALSE(world.runtime().quitRequested());
-  menu->BackKeyPressed();  // from the main panel: quit
-  EXPECT_TRUE(world.runtime().quitRequested());
+  menu->BackKeyPressed();  // from the main panel: asks first
+  EXPECT_TRUE(Shown("/MainMenu/QuitConfirm"));
+  EXPECT_FALSE(world.runtime().quitRequested());
 }
 
 TEST_F(MainMenusTest, PlayLevelTakesOnlyAnUnlockedIndexAndGoesThroughLoading) {
@@ -159,7 +160,47 @@ TEST_F(MainMenusTest, EveryWayBackClicksOnceBeforeItActs) {
     for (const AudioEvent& e : AudioTrace::Peek()) clicks += e.event == "play" && e.clip == "click";
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(Shown("/MainMenu/MainPanel"));
-    EXPECT_EQ(world.runtime().quitRequested(), !c.fromLevelSelection);
+    EXPECT_EQ(Shown("/MainMenu/QuitConfirm"), !c.fromLevelSelection);
+    EXPECT_FALSE(world.runtime().quitRequested());
+    world.scene().FindByPath("/MainMenu/QuitConfirm")->SetActive(false);
+  }
+}
+
+// Quitting from the main panel asks first; the back key again, or Cancel, stays.
+TEST_F(MainMenusTest, QuitAsksFirstAndTheBackKeyAgainCancels) {
+  Open();
+  auto tap = [&](const char* key) {
+    world.input().Queue({InputEvent::Kind::KeyDown, key});
+    world.Step();
+    world.input().Queue({InputEvent::Kind::KeyUp, key});
+    world.Step();
+  };
+  auto press = [&](const std::string& button) {
+    world.scene().FindByPath("/MainMenu/" + button)->GetComponent<Button>()->Click();
+    world.Step();
+  };
+  struct Case {
+    const char* how;
+    std::function<void()> ask, answer;
+    bool quits;
+  };
+  // The quit comes last: the runtime cannot take it back.
+  const Case cases[] = {
+      {"back key, then Cancel", [&] { tap("Escape"); }, [&] { press("QuitConfirm/Box/NoButton"); }, false},
+      {"Quit button, then the back key", [&] { press("MainPanel/QuitButton"); }, [&] { tap("Escape"); }, false},
+      {"back key, then Quit", [&] { tap("Escape"); }, [&] { press("QuitConfirm/Box/YesButton"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    c.ask();
+    EXPECT_TRUE(Shown("/MainMenu/QuitConfirm"));
+    EXPECT_TRUE(Shown("/MainMenu/MainPanel"));
+    EXPECT_FALSE(world.runtime().quitRequested());
+    c.answer();
+    EXPECT_EQ(world.runtime().quitRequested(), c.quits);
+    if (!c.quits) {
+      EXPECT_FALSE(Shown("/MainMenu/QuitConfirm"));
+    }
   }
 }
 

@@ -4,15 +4,15 @@ namespace kage::synth {
 
 namespace {
 
-// Mutually prime lengths tuned for kRate, so the echoes do not pile up.
+// Mutually prime lengths, tuned at 22,050 Hz and scaled to kRate, so the echoes do not pile up.
 constexpr std::size_t kCombLengths[8] = {558, 594, 638, 678, 711, 745, 778, 808};
 constexpr std::size_t kAllpassLengths[4] = {278, 220, 170, 112};
 
 }  // namespace
 
 Reverb::Reverb(float roomSize, float damping) : feedback(0.7f + 0.28f * roomSize), damping(damping) {
-  for (int i = 0; i < 8; ++i) combs[i].line.assign(kCombLengths[i], 0.0f);
-  for (int i = 0; i < 4; ++i) allpasses[i].line.assign(kAllpassLengths[i], 0.0f);
+  for (int i = 0; i < 8; ++i) combs[i].line.assign(kCombLengths[i] * kRate / 22050, 0.0f);
+  for (int i = 0; i < 4; ++i) allpasses[i].line.assign(kAllpassLengths[i] * kRate / 22050, 0.0f);
 }
 
 Buffer Reverb::Process(const Buffer& input, double tailSeconds) {

@@ -3,6 +3,7 @@
 
 #include "clip.h"
 #include "instruments.h"
+#include "reverb.h"
 #include "rng.h"
 
 namespace kage::synth {
@@ -48,6 +49,21 @@ Buffer Clang(const std::vector<Partial>& partials, double seconds, float transie
   Buffer out = Partials(partials, seconds);
   MixInto(out, FilteredNoise(0.05, Kind::HighPass, Const(3000.0f), 0.7f, Decay(transient, 0.006f), seed), 0.0);
   return out;
+}
+
+// The weight behind a blow: a falling low sine and a short muffled knock.
+Buffer Body(float fromHz, float toHz, float gain, std::uint64_t seed) {
+  Buffer b = SineSweep(0.3, Glide(fromHz, toHz, 0.025f), Decay(gain, 0.07f));
+  MixInto(b, FilteredNoise(0.12, Kind::LowPass, Const(350.0f), 0.9f, Decay(gain * 1.2f, 0.02f), seed), 0.0);
+  return b;
+}
+
+// Puts a dry sound in a small courtyard: the wet tail is mixed under it.
+Buffer Room(Buffer dry, float wet, float size, double tail) {
+  Reverb room(size, 0.35f);
+  const Buffer reflections = room.Process(dry, tail);
+  MixInto(dry, reflections, 0.0, wet);
+  return dry;
 }
 
 Buffer Finish(Buffer b, float peak) {
@@ -117,21 +133,24 @@ Buffer WeaponSelection() {
 }
 
 Buffer Punch() {
-  Buffer b = SineSweep(0.25, Glide(170.0f, 55.0f, 0.03f), Decay(1.0f, 0.06f));
-  MixInto(b, FilteredNoise(0.12, Kind::LowPass, Const(1200.0f), 0.8f, Decay(1.4f, 0.025f), 41), 0.0);
-  MixInto(b, FilteredNoise(0.03, Kind::BandPass, Const(2100.0f), 1.0f, Decay(1.2f, 0.006f), 42), 0.0);
+  // Knuckles on cloth over a body: slap, thud, a short room.
+  Buffer b = Body(160.0f, 52.0f, 1.1f, 40);
+  MixInto(b, FilteredNoise(0.12, Kind::LowPass, Const(1400.0f), 0.8f, Decay(1.3f, 0.022f), 41), 0.0);
+  MixInto(b, FilteredNoise(0.03, Kind::BandPass, Const(2400.0f), 1.0f, Decay(1.2f, 0.005f), 42), 0.0);
+  MixInto(b, FilteredNoise(0.08, Kind::HighPass, Const(5000.0f), 0.7f, Decay(0.35f, 0.012f), 43), 0.002);
   for (float& s : b) s = std::tanh(1.8f * s);
-  return Finish(b, 0.9f);
+  return Finish(Room(b, 0.25f, 0.35f, 0.25), 0.9f);
 }
 
 Buffer Kick() {
-  Buffer b = Whoosh(0.14, 350.0f, 1100.0f, 0.1f, 0.6f, 51);
-  Buffer hit = SineSweep(0.32, Glide(130.0f, 42.0f, 0.04f), Decay(1.1f, 0.09f));
-  MixInto(hit, FilteredNoise(0.15, Kind::LowPass, Const(800.0f), 0.8f, Decay(1.6f, 0.035f), 52), 0.0);
-  MixInto(hit, FilteredNoise(0.04, Kind::BandPass, Const(1500.0f), 1.0f, Decay(0.8f, 0.008f), 53), 0.0);
+  Buffer b = Whoosh(0.14, 350.0f, 1400.0f, 0.1f, 0.6f, 51);
+  Buffer hit = Body(130.0f, 40.0f, 1.3f, 50);
+  MixInto(hit, FilteredNoise(0.15, Kind::LowPass, Const(900.0f), 0.8f, Decay(1.6f, 0.035f), 52), 0.0);
+  MixInto(hit, FilteredNoise(0.04, Kind::BandPass, Const(1700.0f), 1.0f, Decay(0.8f, 0.007f), 53), 0.0);
+  MixInto(hit, FilteredNoise(0.06, Kind::HighPass, Const(6000.0f), 0.7f, Decay(0.3f, 0.01f), 54), 0.0);
   for (float& s : hit) s = std::tanh(2.0f * s);
   MixInto(b, hit, 0.11);
-  return Finish(b, 0.9f);
+  return Finish(Room(b, 0.25f, 0.4f, 0.3), 0.9f);
 }
 
 Buffer Jump() {
@@ -153,43 +172,42 @@ Buffer Defend() {
                     {4480, 0.2f, 0.1f}},
                    1.0, 1.0f, 71);
   MixInto(b, SineSweep(0.2, Glide(180.0f, 110.0f, 0.02f), Decay(0.7f, 0.04f)), 0.0);
-  return Finish(b, 0.9f);
+  return Finish(Room(b, 0.3f, 0.5f, 0.6), 0.9f);
+}
+
+// A struck blade's modes: inharmonic, a close pair that beats, and a bright
+// top reaching past 10 kHz; ring is the lowest mode's decay in seconds.
+std::vector<Partial> BladeModes(float f0, float ring) {
+  const float modes[][3] = {{1.0f, 0.5f, 1.0f},   {1.004f, 0.3f, 1.0f}, {1.41f, 0.45f, 0.78f},
+                            {1.82f, 0.4f, 0.66f}, {2.58f, 0.3f, 0.45f}, {3.26f, 0.25f, 0.31f},
+                            {3.9f, 0.15f, 0.22f}, {4.9f, 0.1f, 0.15f},  {6.36f, 0.06f, 0.11f}};
+  std::vector<Partial> out;
+  for (const auto& m : modes) out.push_back({f0 * m[0], m[1], ring * m[2]});
+  return out;
 }
 
 Buffer SwordHit01() {
-  Buffer b = Whoosh(0.1, 900.0f, 3200.0f, 0.07f, 0.5f, 81);
-  MixInto(b,
-          Clang({{1870, 0.5f, 0.3f},
-                 {1877, 0.3f, 0.3f},
-                 {2640, 0.45f, 0.25f},
-                 {3410, 0.4f, 0.2f},
-                 {4820, 0.3f, 0.14f},
-                 {6100, 0.25f, 0.1f},
-                 {7300, 0.15f, 0.08f}},
-                0.6, 1.2f, 82),
-          0.07);
-  return Finish(b, 0.9f);
+  // Swing, steel on steel with a long bright ring, and the weight of the blow.
+  Buffer b = Whoosh(0.1, 900.0f, 4200.0f, 0.07f, 0.5f, 81);
+  Buffer hit = Clang(BladeModes(1870.0f, 0.45f), 0.9, 1.2f, 82);
+  MixInto(hit, Body(200.0f, 90.0f, 0.6f, 83), 0.0);
+  MixInto(b, hit, 0.07);
+  return Finish(Room(b, 0.3f, 0.45f, 0.4), 0.9f);
 }
 
 Buffer SwordHit02() {
   // Heavier blow; the blades slide along each other after the hit.
-  Buffer b = Whoosh(0.12, 700.0f, 2500.0f, 0.08f, 0.5f, 91);
-  Buffer hit = Clang({{980, 0.5f, 0.35f},
-                      {1530, 0.45f, 0.3f},
-                      {1536, 0.25f, 0.3f},
-                      {2290, 0.4f, 0.22f},
-                      {3170, 0.3f, 0.16f},
-                      {4390, 0.2f, 0.11f},
-                      {5800, 0.15f, 0.08f}},
-                     0.7, 1.2f, 92);
+  Buffer b = Whoosh(0.12, 700.0f, 3200.0f, 0.08f, 0.5f, 91);
+  Buffer hit = Clang(BladeModes(1020.0f, 0.5f), 1.0, 1.2f, 92);
   const float len = 0.28f;
   MixInto(hit,
           FilteredNoise(
-              len, Kind::BandPass, [len](float t) { return 4200.0f - 2000.0f * (t / len); }, 8.0f,
+              len, Kind::BandPass, [len](float t) { return 5200.0f - 2400.0f * (t / len); }, 8.0f,
               [len](float t) { return 1.4f * std::sin(static_cast<float>(kPi) * std::min(1.0f, t / len)); }, 93),
           0.03);
+  MixInto(hit, Body(170.0f, 70.0f, 0.7f, 94), 0.0);
   MixInto(b, hit, 0.08);
-  return Finish(b, 0.9f);
+  return Finish(Room(b, 0.3f, 0.45f, 0.4), 0.9f);
 }
 
 Buffer ClosedDoor() {
@@ -216,28 +234,38 @@ Buffer ClosedDoor() {
   Buffer bump = SineSweep(0.3, Glide(130.0f, 90.0f, 0.03f), Decay(0.6f, 0.06f));
   MixInto(bump, FilteredNoise(0.15, Kind::LowPass, Const(700.0f), 0.8f, Decay(0.9f, 0.02f), 103), 0.0);
   MixInto(b, bump, 0.86);
-  return Finish(b, 0.85f);
+  return Finish(Room(b, 0.3f, 0.5f, 0.5), 0.85f);
 }
 
 Buffer SurrikenThrow() {
-  // A fast whoosh chopped by the star's spin.
-  Buffer b = Whoosh(0.42, 1300.0f, 4200.0f, 0.13f, 1.0f, 111);
+  // A fast whoosh chopped by the star's spin, with the whirr of its points.
+  Buffer b = Whoosh(0.42, 1300.0f, 5200.0f, 0.13f, 1.0f, 111);
   for (std::size_t i = 0; i < b.size(); ++i) {
     const float t = static_cast<float>(i) / kRate;
     const float spin = 38.0f - 20.0f * t;
-    b[i] *= 0.45f + 0.55f * std::fabs(std::sin(static_cast<float>(kPi) * spin * t));
+    b[i] *= 0.4f + 0.6f * std::fabs(std::sin(static_cast<float>(kPi) * spin * t));
   }
-  MixInto(b, Partials({{5150, 0.05f, 0.2f}}, 0.4), 0.02);
+  Buffer whirr = SineSweep(0.4, Glide(3400.0f, 2600.0f, 0.25f), [](float t) {
+    return 0.12f * std::sin(static_cast<float>(kPi) * std::min(1.0f, t / 0.4f)) *
+           (0.5f + 0.5f * std::sin(2.0f * static_cast<float>(kPi) * 34.0f * t));
+  });
+  MixInto(b, whirr, 0.02);
   return Finish(b, 0.85f);
 }
 
 Buffer ArrowRelease() {
-  // Bow string twang, the string slapping the guard, and the arrow leaving.
+  // Bow string twang, the string slapping the guard, and the arrow whistling away.
   Buffer b = Pluck(98.0f, 0.55, 1.0f, 0.35f, 0.85f, 121);
   MixInto(b, Pluck(196.5f, 0.4, 0.4f, 0.2f, 0.9f, 122), 0.0);
   MixInto(b, SineSweep(0.1, Glide(320.0f, 120.0f, 0.015f), Decay(0.6f, 0.02f)), 0.0);
-  MixInto(b, FilteredNoise(0.03, Kind::BandPass, Const(1800.0f), 1.5f, Decay(1.5f, 0.004f), 123), 0.0);
-  MixInto(b, Whoosh(0.18, 1800.0f, 3600.0f, 0.05f, 0.35f, 124), 0.02);
+  MixInto(b, FilteredNoise(0.03, Kind::BandPass, Const(2200.0f), 1.5f, Decay(1.5f, 0.004f), 123), 0.0);
+  MixInto(b, Whoosh(0.3, 2400.0f, 6000.0f, 0.06f, 0.4f, 124), 0.02);
+  const float len = 0.45f;
+  MixInto(b,
+          SineSweep(
+              len, Glide(2900.0f, 2250.0f, 0.2f),
+              [len](float t) { return 0.1f * std::min(1.0f, t / 0.03f) * std::exp(-t / (0.35f * len)); }),
+          0.03);
   return Finish(b, 0.9f);
 }
 
@@ -252,7 +280,7 @@ Buffer ArrowHit() {
     quiver[i] *= 0.5f + 0.5f * std::cos(2.0f * static_cast<float>(kPi) * 24.0f * t);
   }
   MixInto(b, quiver, 0.01, 0.6f);
-  return Finish(b, 0.9f);
+  return Finish(Room(b, 0.2f, 0.35f, 0.3), 0.9f);
 }
 
 Buffer ItemPick() {
@@ -265,7 +293,7 @@ Buffer ItemPick() {
   Buffer b = bell(MidiToHz(88), 0.8f);  // E6
   MixInto(b, bell(MidiToHz(93), 1.0f), 0.09);  // A6
   MixInto(b, bell(MidiToHz(100), 0.35f), 0.18);  // E7 sparkle
-  return Finish(b, 0.8f);
+  return Finish(Room(b, 0.35f, 0.6f, 0.6), 0.8f);
 }
 
 Buffer LetterTyping() {

@@ -15,6 +15,5 @@ struct Clip {
 };
 
 std::vector<Clip> Effects();
-std::vector<Clip> Music();
 
 }  // namespace kage::synth

@@ -6,8 +6,8 @@
 
 namespace kage::synth {
 
-// Every clip the game ships is mono at this rate.
-inline constexpr int kRate = 22050;
+// Effects are mono at full CD rate, so blades and clicks keep their air.
+inline constexpr int kRate = 44100;
 inline constexpr double kPi = 3.14159265358979323846;
 
 using Buffer = std::vector<float>;

@@ -1,5 +1,5 @@
-// Renders Kage's sound effects and music as WAV files:
-//   kage_synth OUT_DIR   writes OUT_DIR/sfx/*.wav and OUT_DIR/music/*.wav
+// Renders Kage's sound effects as WAV files:
+//   kage_synth OUT_DIR   writes OUT_DIR/sfx/*.wav
 // Everything is seeded, so a rerun gives byte-identical files.
 #include <exception>
 #include <filesystem>
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   using namespace kage::synth;
   try {
     const fs::path root(argv[1]);
-    const std::pair<const char*, std::vector<Clip>> groups[] = {{"sfx", Effects()}, {"music", Music()}};
+    const std::pair<const char*, std::vector<Clip>> groups[] = {{"sfx", Effects()}};
     for (const auto& [folder, clips] : groups) {
       fs::create_directories(root / folder);
       for (const Clip& clip : clips) {

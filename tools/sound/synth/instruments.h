@@ -36,19 +36,4 @@ Buffer SineSweep(double seconds, const Curve& freq, const Curve& amp);
 // Karplus-Strong string; brightness 0..1, decay is the time to fall 60 dB.
 Buffer Pluck(float freq, double seconds, float velocity, float decay, float brightness, std::uint64_t seed);
 
-// Koto-like note: a bright pluck with a plectrum click.
-Buffer Koto(float freq, double seconds, float velocity, std::uint64_t seed);
-
-// Drum head: a pitch-dropping body mode, a second mode and a beater thump.
-Buffer Taiko(float freq, float decay, float velocity, std::uint64_t seed);
-
-// The wooden "ka" of a stick on the drum's rim.
-Buffer DrumRim(float velocity, std::uint64_t seed);
-
-// Breathy end-blown flute that scoops up into the note by bendSemitones.
-Buffer Flute(float freq, double seconds, float velocity, float bendSemitones, std::uint64_t seed);
-
-// Soft detuned string pad from additive sawtooths.
-Buffer Pad(float freq, double seconds, float velocity, float attack, float release, float brightness);
-
 }  // namespace kage::synth
