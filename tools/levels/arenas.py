@@ -154,13 +154,16 @@ def arena(name, radius, wall_color, floor_color, pens, pillars=4, tiers=0, spect
 
 def level9():
     """The King's arena: guards and gladiators before the royal box."""
-    glad = {"hitDelayTime": 3}
+    # Everyone here keeps the keep's swordsmen's cadence, the captain too: at
+    # his usual one he cut a player down from more than half his health
+    # before a pack could help.
+    slow = {"hitDelayTime": 4}
     return arena("Level9", 16, [0.52, 0.46, 0.4, 1], SAND, {
-        0: [("gladiator", "Gladiator_North", glad)],
-        45: [("guard", "Guard_NorthEast", {}), ("guard", "Guard_NorthEast2", {})],
-        90: [("gladiator", "Gladiator_East", glad)],
-        270: [("gladiator", "Gladiator_West", glad)],
-        315: [("captain", "Captain_NorthWest", {}), ("shield", "Guard_NorthWest", {})],
+        0: [("gladiator", "Gladiator_North", slow)],
+        45: [("guard", "Guard_NorthEast", slow), ("guard", "Guard_NorthEast2", slow)],
+        90: [("gladiator", "Gladiator_East", slow)],
+        270: [("gladiator", "Gladiator_West", slow)],
+        315: [("captain", "Captain_NorthWest", slow), ("shield", "Guard_NorthWest", slow)],
     }, tiers=2, spectators=14, royal_box=True,
         # Gladiators and lesser guards by turns, the captain last, with time to
         # fight each alone: at the usual 9 s, shortening, the gladiators came
