@@ -31,10 +31,12 @@ find_path(FFMPEG_INCLUDE_DIR libavformat/avformat.h REQUIRED)
 find_library(AVFORMAT_LIBRARY avformat REQUIRED)
 find_library(AVCODEC_LIBRARY avcodec REQUIRED)
 find_library(SWSCALE_LIBRARY swscale REQUIRED)
+find_library(SWRESAMPLE_LIBRARY swresample REQUIRED)
 find_library(AVUTIL_LIBRARY avutil REQUIRED)
 add_library(kage_ffmpeg INTERFACE)
 target_include_directories(kage_ffmpeg SYSTEM INTERFACE ${FFMPEG_INCLUDE_DIR})
-target_link_libraries(kage_ffmpeg INTERFACE ${AVFORMAT_LIBRARY} ${AVCODEC_LIBRARY} ${SWSCALE_LIBRARY} ${AVUTIL_LIBRARY})
+target_link_libraries(kage_ffmpeg INTERFACE ${AVFORMAT_LIBRARY} ${AVCODEC_LIBRARY} ${SWSCALE_LIBRARY} ${SWRESAMPLE_LIBRARY}
+                      ${AVUTIL_LIBRARY})
 
 # Recast/Detour ship no CMake or pkg-config files.
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)

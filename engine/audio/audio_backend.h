@@ -5,6 +5,7 @@
 namespace kage {
 
 class AudioSource;
+class AudioVoice;
 
 class AudioBackend {
  public:
@@ -17,6 +18,9 @@ class AudioBackend {
   virtual void Apply(const AudioSource&) {}
   // The source is going away.
   virtual void Release(const AudioSource&) {}
+  // An engine voice: its clip once through at full volume; stops as above.
+  virtual void PlayVoice(const AudioVoice&) {}
+  virtual void StopVoice(const AudioVoice&, bool /*cut*/) {}
   virtual void SetMasterVolume(float) {}
   // Once a frame, after the clock moved.
   virtual void Update() {}

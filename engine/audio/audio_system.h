@@ -10,6 +10,7 @@ namespace kage {
 
 class AudioBackend;
 class AudioSource;
+class AudioVoice;
 
 enum class AudioBackendKind { Null, OpenAL };
 
@@ -35,9 +36,11 @@ class AudioSystem : public EngineSystem {
   void SetMasterVolume(float volume);
   float masterVolume() const { return masterVolume_; }
 
+  // Playing sources; the engine's own voices are not counted.
   size_t PlayingCount() const { return playing_.size(); }
 
-  // Advances every playing source by the frame's real delta times its pitch.
+  // Advances every playing source by the frame's real delta times its pitch,
+  // and every voice by the real delta.
   void PresentFrame() override;
 
  private:
@@ -46,12 +49,19 @@ class AudioSystem : public EngineSystem {
   void SourceStop(AudioSource& s);
   void SourceChanged(AudioSource& s);
   void SourceGone(AudioSource& s);
+  friend class AudioVoice;
+  void VoicePlay(AudioVoice& v);
+  void VoiceStop(AudioVoice& v);
+  void VoiceGone(AudioVoice& v);
+  void AdvanceVoices(double dt);
 
   AudioBackendKind requested_;
   AudioBackendKind kind_;
   std::unique_ptr<AudioBackend> backend_;
   std::unordered_set<AudioSource*> known_;
   std::vector<AudioSource*> playing_;
+  std::unordered_set<AudioVoice*> knownVoices_;
+  std::vector<AudioVoice*> playingVoices_;
   float masterVolume_ = 1.0f;
   AudioSystem* previous_ = nullptr;
 };

@@ -7,6 +7,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/audio_voice.h"
 #include "engine/core/log.h"
 
 namespace kage {
@@ -100,53 +101,66 @@ void OpenALBackend::Recycle(unsigned id) {
   free_.push_back(id);
 }
 
-void OpenALBackend::ApplyTo(unsigned id, const AudioSource& s) {
-  alSourcei(id, AL_LOOPING, s.loop() ? AL_TRUE : AL_FALSE);
-  // OpenAL takes no pitch of 0; a clip played at no speed makes no sound, so it is silenced instead.
-  alSourcef(id, AL_PITCH, std::max(s.pitch(), 1e-3f));
-  alSourcef(id, AL_GAIN, s.mute() || s.pitch() <= 0.0f ? 0.0f : s.volume());
+OpenALBackend::Settings OpenALBackend::SettingsOf(const AudioSource& s) {
+  // A clip played at no speed makes no sound, so it is silenced instead.
+  return {s.loop(), s.pitch(), s.mute() || s.pitch() <= 0.0f ? 0.0f : s.volume()};
 }
 
-void OpenALBackend::Play(const AudioSource& s) {
+void OpenALBackend::ApplyTo(unsigned id, const Settings& settings) {
+  alSourcei(id, AL_LOOPING, settings.loop ? AL_TRUE : AL_FALSE);
+  // OpenAL takes no pitch of 0.
+  alSourcef(id, AL_PITCH, std::max(settings.pitch, 1e-3f));
+  alSourcef(id, AL_GAIN, settings.gain);
+}
+
+void OpenALBackend::Start(const void* owner, const std::shared_ptr<AudioClip>& clip, const Settings& settings) {
   MakeCurrent();
   unsigned id = 0;
-  if (auto it = active_.find(&s); it != active_.end()) {
+  if (auto it = active_.find(owner); it != active_.end()) {
     id = it->second;
     alSourceStop(id);
   } else {
     id = TakeSource();
     if (!id) return;
-    active_[&s] = id;
+    active_[owner] = id;
   }
-  const unsigned buffer = s.clip() ? BufferFor(s.clip()) : 0;
+  const unsigned buffer = clip ? BufferFor(clip) : 0;
   alSourcei(id, AL_BUFFER, static_cast<ALint>(buffer));
-  ApplyTo(id, s);
+  ApplyTo(id, settings);
   if (buffer) alSourcePlay(id);
   CheckError("play");
 }
 
-void OpenALBackend::Stop(const AudioSource& s, bool cut) {
-  auto it = active_.find(&s);
+void OpenALBackend::Halt(const void* owner, const std::shared_ptr<AudioClip>& clip, bool cut) {
+  auto it = active_.find(owner);
   if (it == active_.end()) return;
   MakeCurrent();
-  if (cut || !s.clip()) {
+  if (cut || !clip) {
     Recycle(it->second);
   } else {
-    draining_.push_back({it->second, s.clip()});
+    draining_.push_back({it->second, clip});
   }
   active_.erase(it);
   CheckError("stop");
 }
 
+void OpenALBackend::Play(const AudioSource& s) { Start(&s, s.clip(), SettingsOf(s)); }
+
+void OpenALBackend::Stop(const AudioSource& s, bool cut) { Halt(&s, s.clip(), cut); }
+
 void OpenALBackend::Apply(const AudioSource& s) {
   auto it = active_.find(&s);
   if (it == active_.end()) return;
   MakeCurrent();
-  ApplyTo(it->second, s);
+  ApplyTo(it->second, SettingsOf(s));
   CheckError("source settings");
 }
 
 void OpenALBackend::Release(const AudioSource& s) { Stop(s, true); }
+
+void OpenALBackend::PlayVoice(const AudioVoice& v) { Start(&v, v.clip(), Settings{}); }
+
+void OpenALBackend::StopVoice(const AudioVoice& v, bool cut) { Halt(&v, v.clip(), cut); }
 
 void OpenALBackend::SetMasterVolume(float volume) {
   MakeCurrent();

@@ -6,11 +6,13 @@
 #include <utility>
 
 #include "engine/assets/assets.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/platform/engine_modules.h"
 #include "engine/platform/runtime.h"
+#include "engine/platform/video_sound_track.h"
 
 namespace kage {
 namespace {
@@ -79,18 +81,26 @@ bool VideoPlayback::IsPlaying() {
 bool VideoPlayback::Play(const std::filesystem::path& path, std::function<void()> onFinished) {
   if (playing_) Stop();
   onFinished_ = std::move(onFinished);
+  const std::filesystem::path file = Resolve(path);
+  if (!InsideAssets(file)) {
+    Log::Warning("video: {}: lies outside the assets folder", path.string());
+    Finish();
+    return false;
+  }
   if (!display_) {
+    // Nothing to show, so the video ends at once; its sound starts and is cut with it.
+    LoadSound(file);
+    sound_.Play(track_);
     Finish();
     return false;
   }
   std::string error;
-  const std::filesystem::path file = Resolve(path);
-  if (!InsideAssets(file)) error = path.string() + ": lies outside the assets folder";
-  if (!error.empty() || !player_.Open(file, error) || !player_.NextFrame(shown_)) {
+  if (!player_.Open(file, error) || !player_.NextFrame(shown_)) {
     Log::Warning("video: {}", error.empty() ? path.string() + ": no picture in the file" : error);
     Finish();
     return false;
   }
+  LoadSound(file);
   playing_ = true;
   started_ = false;
   cancelRequested_ = false;
@@ -104,6 +114,13 @@ bool VideoPlayback::Play(const std::filesystem::path& path, std::function<void()
   return true;
 }
 
+void VideoPlayback::LoadSound(const std::filesystem::path& file) {
+  std::string error;
+  track_ = VideoSoundTrack::Decode(file, error);
+  // A sound that cannot be decoded leaves the picture to play silent.
+  if (!error.empty()) Log::Warning("video: {}", error);
+}
+
 void VideoPlayback::Stop() {
   if (playing_) Finish();
 }
@@ -113,6 +130,8 @@ void VideoPlayback::Finish() {
   haveNext_ = false;
   cancelRequested_ = false;
   player_.Close();
+  sound_.Stop();
+  track_.reset();
   // The callback may start another video; it owns onFinished_ from here on.
   std::function<void()> done = std::move(onFinished_);
   onFinished_ = nullptr;
@@ -158,6 +177,9 @@ void VideoPlayback::PresentFrame() {
   if (!playing_) return;
   // The frame that put the video up took its time before the video began.
   Advance(started_ ? Time::unscaledDeltaTime : 0.0);
+  // The sound starts with the first picture on screen; both then run on
+  // the same real-time clock.
+  if (!started_ && playing_) sound_.Play(track_);
   started_ = true;
 }
 

@@ -12,19 +12,27 @@
 //   co_await WaitUntil{[] { return !VideoPlayback::IsPlaying(); }};
 // The video runs on real time (game time scale does not touch it) and ends at
 // its last frame, on any key, gamepad button, mouse click or touch, or on
-// Stop. Headless there is nothing to show: it ends at once, inside the call.
+// Stop. Its sound track, if it has one, plays through the AudioSystem as the
+// voice "VideoPlayback", starting with the first picture and cut when the
+// video ends; a sound that cannot be decoded is logged and the picture plays
+// silent. Headless there is nothing to show: it ends at once, inside the
+// call, and its sound is started and cut there (the audio trace shows both).
 // Two hooks wire it to the window build: the renderer draws Overlay() last,
 // and the pointer source hands mouse and touch presses to QueuePointer.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "engine/audio/audio_voice.h"
 #include "engine/core/world.h"
 #include "engine/platform/video_player.h"
 #include "engine/ui/ui_draw_list.h"
 
 namespace kage {
+
+class AudioClip;
 
 // Where a picture goes on a surface, in pixels from the top-left.
 struct VideoRect {
@@ -65,6 +73,8 @@ class VideoPlayback : public EngineSystem {
   double elapsed() const { return elapsed_; }
   // The picture on screen now (valid while playing).
   const VideoFrame& frame() const { return shown_; }
+  // The video's sound.
+  const AudioVoice& sound() const { return sound_; }
 
   // Mouse and touch presses: the window's pointer source hands them here as
   // well as to the UI, so a tap cancels the video.
@@ -88,6 +98,7 @@ class VideoPlayback : public EngineSystem {
 
  private:
   void Finish();
+  void LoadSound(const std::filesystem::path& file);
 
   bool display_;
   bool playing_ = false;
@@ -101,6 +112,8 @@ class VideoPlayback : public EngineSystem {
   VideoFrame next_;
   UiTexture texture_;
   UiDrawList overlay_;
+  std::shared_ptr<AudioClip> track_;  // null for a silent video
+  AudioVoice sound_{"VideoPlayback"};
   std::function<void()> onFinished_;
   VideoPlayback* previous_ = nullptr;
 };

@@ -14,13 +14,8 @@ extern "C" {
 
 namespace kage {
 
-struct VideoPlayer::Impl {
-  AVFormatContext* format = nullptr;
-  AVCodecContext* codec = nullptr;
+struct VideoPlayer::Impl : ffmpeg::Decoding {
   SwsContext* sws = nullptr;
-  AVPacket* packet = nullptr;
-  AVFrame* frame = nullptr;
-  int stream = -1;
   double timeBase = 0.0;
   int64_t startPts = 0;
   bool draining = false;  // the file is read to its end; the decoder is being flushed
@@ -33,10 +28,6 @@ struct VideoPlayer::Impl {
   ~Impl() {
     av_freep(&rgb[0]);
     sws_freeContext(sws);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
   }
 };
 
@@ -63,35 +54,10 @@ bool VideoPlayer::Open(const std::filesystem::path& path, std::string& error) {
     return false;
   };
 
-  // Only the container we ship, read as one plain file. FFmpeg would otherwise
-  // go by the content: a playlist named .mp4 opens whatever files or addresses
-  // it lists.
-  const AVInputFormat* mov = av_find_input_format("mov");
-  if (!mov) return fail("this FFmpeg cannot read MP4");
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "format_whitelist", "mov", 0);
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  av_dict_set(&options, "enable_drefs", "0", 0);  // no data kept in other files
   auto impl = std::make_unique<Impl>();
-  const int opened = avformat_open_input(&impl->format, ("file:" + name).c_str(), mov, &options);
-  av_dict_free(&options);
-  if (opened < 0) return fail(ffmpeg::ErrorText(opened));
-  if (int rc = avformat_find_stream_info(impl->format, nullptr); rc < 0) return fail(ffmpeg::ErrorText(rc));
-
-  const AVCodec* decoder = nullptr;
-  impl->stream = av_find_best_stream(impl->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-  if (impl->stream < 0 || !decoder) return fail("no video stream that can be decoded");
-  AVStream* stream = impl->format->streams[impl->stream];
-
-  impl->codec = avcodec_alloc_context3(decoder);
-  if (!impl->codec) return fail("out of memory");
-  if (int rc = avcodec_parameters_to_context(impl->codec, stream->codecpar); rc < 0) return fail(ffmpeg::ErrorText(rc));
-  if (int rc = avcodec_open2(impl->codec, decoder, nullptr); rc < 0) return fail(ffmpeg::ErrorText(rc));
+  if (std::string why; !impl->Open(name, AVMEDIA_TYPE_VIDEO, why)) return fail(why);
   if (impl->codec->width <= 0 || impl->codec->height <= 0) return fail("video has no picture size");
-
-  impl->packet = av_packet_alloc();
-  impl->frame = av_frame_alloc();
-  if (!impl->packet || !impl->frame) return fail("out of memory");
+  AVStream* stream = impl->format->streams[impl->stream];
 
   impl->timeBase = av_q2d(stream->time_base);
   impl->startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;

@@ -1,7 +1,8 @@
 #pragma once
 // Decodes the video stream of a file, frame by frame, into RGBA pixels
-// (FFmpeg: demux, decode, convert). No sound: the game's videos are silent.
-// Full-screen playback on top of the game lives in VideoPlayback.
+// (FFmpeg: demux, decode, convert). Pictures only: VideoSoundTrack decodes
+// the file's sound, and VideoPlayback plays both, full screen on top of the
+// game, starting them together.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

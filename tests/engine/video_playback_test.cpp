@@ -9,7 +9,10 @@
 #include <string>
 
 #include "engine/assets/assets.h"
+#include "engine/audio/audio_trace.h"
 #include "engine/core/time.h"
+#include "fixtures/scratch_dir.h"
+#include "fixtures/test_videos.h"
 #include "fixtures/test_world.h"
 
 namespace kage {
@@ -25,6 +28,15 @@ struct ShownPlayback {
   TestWorld& world;
   VideoPlayback playback{true};
 };
+
+// The video's sound events since the last call, as "event clip".
+std::vector<std::string> SoundEvents() {
+  std::vector<std::string> events;
+  for (const AudioEvent& e : AudioTrace::Take())
+    if (e.source == "VideoPlayback") events.push_back(e.event + " " + e.clip);
+  return events;
+}
+using Events = std::vector<std::string>;
 
 TEST(VideoPlayback, LetterboxKeepsTheAspectWithBlackBars) {
   const struct {
@@ -51,8 +63,11 @@ TEST(VideoPlayback, HeadlessPlayEndsAtOnce) {
   EXPECT_EQ(finished, 1);
   EXPECT_FALSE(VideoPlayback::IsPlaying());
   EXPECT_EQ(VideoPlayback::Current()->Overlay(1280, 720), nullptr);
+  EXPECT_EQ(SoundEvents(), (Events{"play Brume", "stop Brume"})) << "its sound starts and is cut with it";
+  EXPECT_FALSE(VideoPlayback::Current()->sound().isPlaying());
   w.Step(3);
   EXPECT_EQ(finished, 1);
+  EXPECT_EQ(SoundEvents(), Events{});
 }
 
 TEST(VideoPlayback, PlaysEveryPictureOnRealTimeThenEnds) {
@@ -69,6 +84,8 @@ TEST(VideoPlayback, PlaysEveryPictureOnRealTimeThenEnds) {
     w.Step();
     ++frames;
     if (!v.playing()) break;
+    EXPECT_TRUE(v.sound().isPlaying());
+    EXPECT_NEAR(v.sound().time(), v.elapsed(), 1e-9) << "sound and picture run on one clock";
     pictures.insert(v.frame().pts);
     EXPECT_LE(v.frame().pts, v.elapsed() + 0.001);
     EXPECT_GT(v.frame().pts, v.elapsed() - 1.0 / 25 - 0.001) << "no picture is held back";
@@ -91,6 +108,11 @@ TEST(VideoPlayback, PlaysEveryPictureOnRealTimeThenEnds) {
   EXPECT_EQ(pictures.size(), 90u) << "at 60 Hz every picture of a 25 fps video gets on screen";
   // 3.6 s at 60 Hz, plus the frame the video went up in.
   EXPECT_NEAR(frames, 217, 1);
+  EXPECT_FALSE(v.sound().isPlaying());
+  const Events sound = SoundEvents();
+  ASSERT_FALSE(sound.empty());
+  EXPECT_EQ(sound[0], "play Brume");
+  EXPECT_LE(sound.size(), 2u) << "played once; at most cut at the last picture";
   w.Step(2);
   EXPECT_EQ(finished, 1);
   EXPECT_EQ(v.Overlay(1024, 768), nullptr);
@@ -125,10 +147,68 @@ TEST(VideoPlayback, AnyPressCancelsButReleasesAndMotionDoNot) {
       v.QueuePointer({PointerEvent::Kind::Down, 1, 300, 200});
     else
       w.input().Queue(c.event);
+    ASSERT_TRUE(v.sound().isPlaying()) << c.name;
     w.Step();
     EXPECT_FALSE(v.playing()) << c.name;
     EXPECT_EQ(finished, 1) << c.name;
     EXPECT_LT(v.elapsed(), 1.0) << c.name;
+    EXPECT_FALSE(v.sound().isPlaying()) << c.name;
+    EXPECT_EQ(SoundEvents(), (Events{"play Brume", "stop Brume"})) << c.name << ": the cancel cuts the sound";
+    w.Step(5);
+    EXPECT_EQ(SoundEvents(), Events{}) << c.name;
+  }
+}
+
+TEST(VideoPlayback, TheSoundStartsWithTheFirstPicture) {
+  TestWorld w;
+  ShownPlayback shown(w);
+  VideoPlayback& v = shown.playback;
+  ASSERT_TRUE(v.Play("video/Brume.mp4"));
+  EXPECT_EQ(SoundEvents(), Events{}) << "nothing on screen yet";
+  w.Step();
+  EXPECT_EQ(SoundEvents(), Events{"play Brume"});
+  EXPECT_EQ(v.sound().time(), 0.0);
+  w.Step(30);
+  EXPECT_TRUE(v.sound().isPlaying());
+  EXPECT_NEAR(v.sound().time(), 0.5, 1e-6);
+  v.Stop();
+  EXPECT_EQ(SoundEvents(), Events{"stop Brume"});
+}
+
+// Silent and damaged sound tracks leave the picture playing as before.
+TEST(VideoPlayback, WithoutAPlayableSoundThePicturePlaysSilent) {
+  test::ScratchDir dir("video_playback");
+  const struct {
+    test::TestVideo kind;
+    const char* name;
+    bool warned;
+  } cases[] = {
+      {test::TestVideo::Silent, "Silent.mp4", false},
+      {test::TestVideo::UnknownSound, "UnknownSound.mp4", true},
+      {test::TestVideo::BrokenSound, "BrokenSound.mp4", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteTestVideo(c.kind, dir.path() / "video", c.name);
+    TestWorld w;
+    // The world points the assets at the source tree; these files live elsewhere.
+    struct RootGuard {
+      std::filesystem::path root = Assets::Root();
+      ~RootGuard() { Assets::SetRoot(root); }
+    } guard;
+    Assets::SetRoot(dir.path());
+    ShownPlayback shown(w);
+    VideoPlayback& v = shown.playback;
+    int finished = 0;
+    ASSERT_TRUE(v.Play(c.name, [&] { ++finished; }));
+    EXPECT_EQ(w.LogContains(std::string(c.name) + ": sound"), c.warned);
+    w.Step(20);
+    EXPECT_TRUE(v.playing());
+    EXPECT_GT(v.frame().pts, 0.2) << "the picture moves on";
+    EXPECT_FALSE(v.sound().isPlaying());
+    w.StepSeconds(4.0);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(SoundEvents(), Events{});
   }
 }
 
