@@ -105,8 +105,15 @@ InputBindings InputBindings::Defaults() {
   InputBindings b;
   b.keyButtons = {
       {"Space", {"Jump"}},
+      {"1", {"Punch"}},
+      {"2", {"Kick"}},
       {"Mouse Left", {"Punch"}},
       {"Mouse Right", {"Kick"}},
+      {"C", {"SelectWeapon"}},
+      {"E", {"Climb"}},
+      {"G", {"Throw"}},
+      {"X", {"Walk"}},
+      {"Left Shift", {"HoldLook"}},
       {"F1", {"CamFirstPerson"}},
       {"F2", {"CamOrbit"}},
       {"F3", {"CamChase"}},
@@ -126,12 +133,12 @@ InputBindings InputBindings::Defaults() {
       {"dpup", {"CamControl"}},
       {"dpdown", {"CamChase"}},
       {"dpleft", {"HealthPack"}},
+      {"leftstick", {"Walk"}},
+      {"rightstick", {"HoldLook"}},
   };
   b.padKeys = {
       {"start", {"Escape"}},
       {"back", {"Escape"}},
-      {"leftstick", {"X"}},
-      {"rightstick", {"Left Shift"}},
   };
   return b;
 }
@@ -167,9 +174,12 @@ std::optional<InputBindings> InputBindings::Load(const std::string& path, std::s
 
 std::string_view InputBindings::RoleName(PadStickRole role) {
   switch (role) {
-    case PadStickRole::None: return "none";
-    case PadStickRole::Stick: return "stick";
-    case PadStickRole::TouchPad: return "touchPad";
+    case PadStickRole::None:
+      return "none";
+    case PadStickRole::Stick:
+      return "stick";
+    case PadStickRole::TouchPad:
+      return "touchPad";
   }
   return "none";
 }

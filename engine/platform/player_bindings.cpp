@@ -70,6 +70,26 @@ bool WriteDurably(const fs::path& file, const std::string& text, std::string& er
   return true;
 }
 
+bool KeyInUse(const InputBindings& b, std::string_view key) {
+  if (b.keyButtons.find(key) != b.keyButtons.end()) return true;
+  for (Dir d : kDirections) {
+    const auto& keys = PlayerBindings::StickKeys(b, d);
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) return true;
+  }
+  return false;
+}
+
+// A file saved before an action had a key of its own leaves that action with
+// none; it gets the shipped key back while nothing of the player's holds it.
+void GiveBackShippedKeys(const InputBindings& shipped, InputBindings& mine) {
+  const InputBindings asWritten = mine;
+  for (const auto& [key, buttons] : shipped.keyButtons) {
+    if (KeyInUse(asWritten, key)) continue;
+    for (const std::string& button : buttons)
+      if (PlayerBindings::KeysOf(asWritten, button).empty()) mine.keyButtons[key].push_back(button);
+  }
+}
+
 }  // namespace
 
 std::vector<std::string>& PlayerBindings::StickKeys(InputBindings& b, StickDirection direction) {
@@ -97,7 +117,10 @@ InputBindings PlayerBindings::Overlay(const InputBindings& shipped, const fs::pa
   if (!fs::exists(fs::symlink_status(file, ec))) return shipped;
   std::string error;
   auto mine = InputBindings::Load(file.string(), &error, &shipped);
-  if (mine) return *mine;
+  if (mine) {
+    GiveBackShippedKeys(shipped, *mine);
+    return *mine;
+  }
   Log::Warning("bindings: {} is damaged ({}); using the shipped bindings", file.string(), error);
   KeepAside(file);
   return shipped;

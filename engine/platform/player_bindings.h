@@ -23,6 +23,8 @@ class PlayerBindings {
   // The shipped bindings with the player's file over them. A damaged player's
   // file is moved aside (to "bindings.json.damaged-<n>") with a warning, and
   // the shipped bindings stand. An empty dataDir: the shipped bindings alone.
+  // An action the player's file leaves with no key (a file older than the
+  // action's key) gets its shipped key while that key is free.
   static InputBindings Overlay(const InputBindings& shipped, const std::filesystem::path& dataDir);
   // The shipped file into `input`, then the player's over it.
   static void LoadInto(InputSystem& input, const std::filesystem::path& shippedFile,

@@ -242,7 +242,11 @@ void Window::WatchPointer(const SDL_Event& e) {
 bool Window::HandleEvent(const SDL_Event& e) {
   WatchPointer(e);
   if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11) {
-    if (!e.key.repeat) ToggleFullscreen();
+    if (e.key.repeat) return true;
+    if (onFullscreenKey)
+      onFullscreenKey();
+    else
+      ToggleFullscreen();
     return true;
   }
   if (e.type == SDL_KEYUP && e.key.keysym.sym == SDLK_F11) return true;

@@ -76,6 +76,8 @@ class Window {
   std::function<void(bool focused)> onFocusChanged;
   // Called with the new drawable size.
   std::function<void(int w, int h)> onResized;
+  // F11 pressed: whoever keeps the screen-mode setting decides; unset, the window toggles itself.
+  std::function<void()> onFullscreenKey;
   bool closeRequested() const { return closeRequested_; }
   bool minimized() const { return minimized_; }
 

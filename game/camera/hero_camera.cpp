@@ -127,7 +127,7 @@ void HeroCamera::ReadInput() {
   camInput.doFPS = Input::GetButtonDown("CamFirstPerson");
   camInput.doOrbit = Input::GetButtonDown("CamOrbit");
   camInput.do3rdP = Input::GetButtonDown("CamChase");
-  camInput.doLShift = Input::GetKey("Left Shift");
+  camInput.doLShift = Input::GetButton("HoldLook");
   TouchPad* pad = Pad();
   camInput.mX = pad ? pad->GetAxis("Horizontal") : 0.0f;
   camInput.mY = pad ? pad->GetAxis("Vertical") : 0.0f;

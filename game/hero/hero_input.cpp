@@ -1,5 +1,7 @@
-// The hero's controls: the on-screen stick and buttons, with desktop keys
-// beside them. Every flag is rewritten each physics step in play.
+// The hero's controls: the on-screen stick and the virtual buttons that the
+// on-screen buttons, the bound keys and the gamepad raise. Only buttons are
+// read, never keys by name, so every control can be remapped. Every flag is
+// rewritten each physics step in play.
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/ui/touch_stick.h"
@@ -15,14 +17,14 @@ void HeroCtrl::SampleInput() {
     h = v = 0.0f;
   }
   in.doJumpDown = Input::GetButtonDown("Jump");
-  in.doAtk1Down = Input::GetButtonDown("Punch") || Input::GetKeyDown("1");
-  in.doAtk1 = Input::GetButton("Punch") || Input::GetKey("1");
-  in.doAtk2Down = Input::GetButtonDown("Kick") || Input::GetKeyDown("2");
-  in.doAtk2 = Input::GetButton("Kick") || Input::GetKey("2");
-  in.doCombat = Input::GetButtonDown("SelectWeapon") || Input::GetKeyDown("C");
-  in.doClimb = Input::GetButtonDown("Climb") || Input::GetKeyDown("E");
-  in.doWalk = Input::GetKeyDown("X");
-  in.doThrow = Input::GetButtonDown("Throw") || Input::GetKeyDown("G");
+  in.doAtk1Down = Input::GetButtonDown("Punch");
+  in.doAtk1 = Input::GetButton("Punch");
+  in.doAtk2Down = Input::GetButtonDown("Kick");
+  in.doAtk2 = Input::GetButton("Kick");
+  in.doCombat = Input::GetButtonDown("SelectWeapon");
+  in.doClimb = Input::GetButtonDown("Climb");
+  in.doWalk = Input::GetButtonDown("Walk");
+  in.doThrow = Input::GetButtonDown("Throw");
   // The camera request is read after the frame's updates: a later physics
   // step of the same frame must not drop it.
   if (camRequestFrame != Time::frameCount) in.changeCamState = false;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "engine/assets/assets.h"
@@ -39,10 +40,15 @@ const Action kActions[] = {
     {"Jump", "Jump", Dir::Up},
     {"Punch", "Punch", Dir::Up},
     {"Kick", "Kick", Dir::Up},
+    {"Draw weapon", "SelectWeapon", Dir::Up},
+    {"Throw", "Throw", Dir::Up},
+    {"Climb", "Climb", Dir::Up},
+    {"Walk toggle", "Walk", Dir::Up},
     {"Health pack", "HealthPack", Dir::Up},
     {"First-person view", "CamFirstPerson", Dir::Up},
     {"Orbit view", "CamOrbit", Dir::Up},
     {"Chase view", "CamChase", Dir::Up},
+    {"Hold vertical look", "HoldLook", Dir::Up},
 };
 constexpr int kActionCount = static_cast<int>(std::size(kActions));
 
@@ -60,12 +66,15 @@ std::filesystem::path ShippedFile() { return Assets::Root() / "input" / "binding
 void KeyBindingList::Start() {
   Transform* parent = rows.Get();
   if (!rowTemplate || !parent) return;
+  const int perColumn = std::max(1, rowsPerColumn);
+  const int columns = (kActionCount + perColumn - 1) / perColumn;
   for (int i = 0; i < kActionCount; ++i) {
     GameObject* row = Instantiate(*rowTemplate, parent);
     row->name = fmt::format("Row{}", i);
     if (auto* rt = row->GetComponent<RectTransform>()) {
-      const int column = i / rowsPerColumn;
-      rt->anchoredPosition = Vec2((column - 0.5f) * columnWidth, -rowHeight * static_cast<float>(i % rowsPerColumn));
+      // Columns side by side, centred as a group.
+      const float column = static_cast<float>(i / perColumn) - static_cast<float>(columns - 1) / 2.0f;
+      rt->anchoredPosition = Vec2(column * columnWidth, -rowHeight * static_cast<float>(i % perColumn));
     }
     if (Transform* action = row->transform()->Find("Action"))
       if (Text* t = action->gameObject()->GetComponent<Text>()) t->text = kActions[i].label;

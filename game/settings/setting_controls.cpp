@@ -51,6 +51,11 @@ void SettingChoice::Awake() {
 
 void SettingChoice::OnEnable() { Show(); }
 
+// A setting may change while shown without a click: F11 flips full screen.
+void SettingChoice::Update() {
+  if (shownRevision_ != GameSettings::revision()) Show();
+}
+
 void SettingChoice::Next() {
   auto s = Named(setting, gameObject());
   if (!s) return;
@@ -61,6 +66,7 @@ void SettingChoice::Next() {
 }
 
 void SettingChoice::Show() {
+  shownRevision_ = GameSettings::revision();
   auto s = GameSettings::Find(setting);
   Text* t = label.Get();
   if (!s || !t) return;

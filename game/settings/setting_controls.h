@@ -1,6 +1,7 @@
 #pragma once
 // The settings panel's controls, each bound by name to one setting: a slider
 // with its value in percent, and a button that steps through named choices.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,12 @@ class SettingChoice : public Behaviour {
 
   void Awake() override;
   void OnEnable() override;
+  void Update() override;
   void Next();
 
  private:
   void Show();
+  uint64_t shownRevision_ = 0;
 };
 
 }  // namespace kage

@@ -79,8 +79,8 @@ TEST(InputFrames, TapsWithinOneFrameAreNeverLost) {
       in.Queue(Ev(s.downKind, s.name));
       in.Queue(Ev(s.upKind, s.name));
     }
-    const State expected[] = {{true, true, false}, {false, false, true}, {true, true, false},
-                              {false, false, true}, {false, false, false}};
+    const State expected[] = {
+        {true, true, false}, {false, false, true}, {true, true, false}, {false, false, true}, {false, false, false}};
     for (const auto& e : expected) {
       in.BeginFrame();
       EXPECT_EQ(Read(in, s), e);
@@ -178,12 +178,8 @@ TEST(InputStick, ContributionsSumAndClampToTheUnitDisc) {
   const Case cases[] = {
       {"one source", {Motion(Kind::Stick, 0.3f, 0.4f)}, {0.3f, 0.4f}},
       {"beyond the rim", {Motion(Kind::Stick, 2, 0)}, {1, 0}},
-      {"two sources clamp",
-       {Motion(Kind::Stick, 1, 0), Motion(Kind::Stick, 0, 1, kSourceAutomation)},
-       {kDiag, kDiag}},
-      {"two sources cancel",
-       {Motion(Kind::Stick, 0.5f, 0), Motion(Kind::Stick, -0.5f, 0, kSourceAutomation)},
-       {0, 0}},
+      {"two sources clamp", {Motion(Kind::Stick, 1, 0), Motion(Kind::Stick, 0, 1, kSourceAutomation)}, {kDiag, kDiag}},
+      {"two sources cancel", {Motion(Kind::Stick, 0.5f, 0), Motion(Kind::Stick, -0.5f, 0, kSourceAutomation)}, {0, 0}},
       {"a source replaces its own value", {Motion(Kind::Stick, 1, 0), Motion(Kind::Stick, 0, -0.5f)}, {0, -0.5f}},
   };
   for (const auto& c : cases) {
@@ -204,9 +200,14 @@ TEST(InputStick, HeldKeysDriveTheStick) {
     glm::vec2 expected;
   };
   const Case cases[] = {
-      {{"W"}, {0, 1}},           {{"Down"}, {0, -1}},          {{"A"}, {-1, 0}},
-      {{"W", "D"}, {kDiag, kDiag}}, {{"Up", "Left"}, {-kDiag, kDiag}}, {{"A", "D"}, {0, 0}},
-      {{"W", "Up"}, {0, 1}},     {{"E"}, {0, 0}},
+      {{"W"}, {0, 1}},
+      {{"Down"}, {0, -1}},
+      {{"A"}, {-1, 0}},
+      {{"W", "D"}, {kDiag, kDiag}},
+      {{"Up", "Left"}, {-kDiag, kDiag}},
+      {{"A", "D"}, {0, 0}},
+      {{"W", "Up"}, {0, 1}},
+      {{"E"}, {0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys.front());
@@ -287,27 +288,40 @@ TEST(InputLook, MouseMotionGivesMouseAxesAndOptionallyTheTouchPad) {
   }
 }
 
-// No physical key does two things in the shipped bindings: the captured
-// mouse's buttons attack beside 1 and 2, and the camera modes have keys and a
-// pad button of their own.
-TEST(InputBindingsData, AttacksAndCameraModesHaveTheirOwnControls) {
+// No physical key does two things in the shipped bindings, and every key of
+// play raises a virtual button (so it can be remapped): the captured mouse's
+// buttons attack beside 1 and 2, and the camera modes have keys and a pad
+// button of their own.
+TEST(InputBindingsData, EveryKeyOfPlayRaisesItsOwnButton) {
   const InputBindings b = InputBindings::Defaults();
   struct Case {
     const InputBindings::NameMap& map;
     const char* control;
     const char* button;
   };
-  const Case cases[] = {{b.keyButtons, "Mouse Left", "Punch"},  {b.keyButtons, "Mouse Right", "Kick"},
-                        {b.keyButtons, "F1", "CamFirstPerson"}, {b.keyButtons, "F2", "CamOrbit"},
-                        {b.keyButtons, "F3", "CamChase"},       {b.padButtons, "dpdown", "CamChase"}};
+  const Case cases[] = {{b.keyButtons, "1", "Punch"},
+                        {b.keyButtons, "Mouse Left", "Punch"},
+                        {b.keyButtons, "2", "Kick"},
+                        {b.keyButtons, "Mouse Right", "Kick"},
+                        {b.keyButtons, "C", "SelectWeapon"},
+                        {b.keyButtons, "E", "Climb"},
+                        {b.keyButtons, "G", "Throw"},
+                        {b.keyButtons, "X", "Walk"},
+                        {b.keyButtons, "Left Shift", "HoldLook"},
+                        {b.keyButtons, "F1", "CamFirstPerson"},
+                        {b.keyButtons, "F2", "CamOrbit"},
+                        {b.keyButtons, "F3", "CamChase"},
+                        {b.padButtons, "dpdown", "CamChase"},
+                        {b.padButtons, "leftstick", "Walk"},
+                        {b.padButtons, "rightstick", "HoldLook"}};
   for (const Case& c : cases) {
     auto it = c.map.find(c.control);
     ASSERT_NE(it, c.map.end()) << c.control;
     EXPECT_EQ(it->second, std::vector<std::string>{c.button}) << c.control;
   }
-  // The keys the game reads itself raise no button, and no key raises two.
-  for (const char* key : {"1", "2", "C", "E", "X", "G", "Escape", "Left Shift"})
-    EXPECT_EQ(b.keyButtons.count(key), 0u) << key;
+  // The back key stays the game's own; the pad reaches play through buttons, not keys.
+  EXPECT_EQ(b.keyButtons.count("Escape"), 0u);
+  for (const auto& [pad, keys] : b.padKeys) EXPECT_EQ(keys, std::vector<std::string>{"Escape"}) << pad;
   for (const auto& [key, buttons] : b.keyButtons) EXPECT_EQ(buttons.size(), 1u) << key;
 }
 

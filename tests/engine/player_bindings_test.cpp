@@ -49,6 +49,22 @@ TEST_F(PlayerBindingsTest, ARemappedKeyIsSavedAndLaidOverTheShippedBindingsNextT
   EXPECT_EQ(input.Bindings().padButtons, shipped.padButtons);
 }
 
+// Files written while the hero's other keys were read by name bind only a few.
+TEST_F(PlayerBindingsTest, AnOlderFileKeepsItsKeysAndActionsItLacksGetTheShippedOnes) {
+  Write(R"({"keys": {"Space": "Jump", "E": "Punch", "Mouse Left": "Punch", "F1": "CamFirstPerson"},
+            "stick": {"up": ["W", "Up"], "down": ["S", "Down"], "left": ["A", "Left"], "right": ["D", "Right"]}})");
+  const InputBindings b = PlayerBindings::Overlay(shipped, dir.path());
+  struct Case {
+    const char* button;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {{"Punch", {"E", "Mouse Left"}},  // the player's, as written
+                        {"Kick", {"2", "Mouse Right"}}, {"Throw", {"G"}}, {"Walk", {"X"}},
+                        {"HoldLook", {"Left Shift"}},   {"Climb", {}}};  // its key is the player's Punch now
+  for (const Case& c : cases) EXPECT_EQ(PlayerBindings::KeysOf(b, c.button), c.keys) << c.button;
+  EXPECT_FALSE(Raises(b, "1", "Punch")) << "Punch has the player's keys";
+}
+
 TEST_F(PlayerBindingsTest, AKeyDoesOneThingAndMouseButtonsStay) {
   InputBindings b = shipped;
   PlayerBindings::RebindButton(b, "Punch", "Space");  // Space jumped

@@ -12,8 +12,10 @@
 #include "engine/core/type_registry.h"
 #include "engine/core/value.h"
 #include "engine/input/input_event.h"
+#include "engine/input/input_system.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics.h"
+#include "engine/platform/player_bindings.h"
 #include "engine/render/camera.h"
 #include "engine/ui/touch_pad.h"
 #include "fixtures/game_fixtures.h"
@@ -362,6 +364,24 @@ TEST_F(HeroCameraTest, LeftShiftFreezesVerticalLookOutsideFirstPerson) {
   Look(0.0f, 1.0f);
   Step();
   EXPECT_NEAR(heroCam->yAngl, 8.0f, kEps);
+}
+
+TEST_F(HeroCameraTest, HoldingVerticalLookFollowsItsRemappedKey) {
+  heroCam->useIdleOrbit = false;
+  heroCam->camState = CameraState::ThirdPerson;
+  InputBindings b = world.input().Bindings();
+  PlayerBindings::RebindButton(b, "HoldLook", "K");
+  world.input().SetBindings(b);
+  Step();
+  for (const char* key : {"K", "Left Shift"}) {
+    heroCam->yAngl = 10.0f;
+    world.input().Queue({K::KeyDown, key});
+    Look(0.0f, 1.0f);
+    Step();
+    world.input().Queue({K::KeyUp, key});
+    Step();
+    EXPECT_EQ(std::fabs(heroCam->yAngl - 10.0f) > kEps, key != std::string("K")) << key;
+  }
 }
 
 TEST_F(HeroCameraTest, ChangeGameControlsSetsModeAndFieldOfView) {

@@ -19,11 +19,13 @@
 #include "engine/core/value.h"
 #include "engine/core/world.h"
 #include "engine/input/input_event.h"
+#include "engine/input/input_system.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
+#include "engine/platform/player_bindings.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/minimap.h"
 #include "engine/ui/touch_stick.h"
@@ -110,6 +112,7 @@ TEST_F(HeroCtrlTest, InputTablePressedAndHeld) {
       {true, "C", {&HeroInput::doCombat}, {}},
       {false, "Climb", {&HeroInput::doClimb}, {}},
       {true, "E", {&HeroInput::doClimb}, {}},
+      {false, "Walk", {&HeroInput::doWalk}, {}},
       {true, "X", {&HeroInput::doWalk}, {}},
       {false, "Throw", {&HeroInput::doThrow}, {}},
       {true, "G", {&HeroInput::doThrow}, {}},
@@ -146,6 +149,47 @@ TEST_F(HeroCtrlTest, InputTablePressedAndHeld) {
   Frame();
   EXPECT_FLOAT_EQ(hero->h, -0.6f);
   EXPECT_FLOAT_EQ(hero->v, 0.8f);
+}
+
+// A remapped key acts at once, through the input system, and its old key stops.
+TEST_F(HeroCtrlTest, RemappedKeysMoveTheHeroesActionsWithThem) {
+  using K = InputEvent::Kind;
+  struct Row {
+    const char* button;
+    const char* oldKey;
+    bool HeroInput::*flag;        // true in the frame the key went down
+    const char* mouse = nullptr;  // the captured mouse's button, which stays
+  };
+  const Row rows[] = {{"Punch", "1", &HeroInput::doAtk1Down, "Mouse Left"},
+                      {"Kick", "2", &HeroInput::doAtk2Down, "Mouse Right"},
+                      {"SelectWeapon", "C", &HeroInput::doCombat},
+                      {"Climb", "E", &HeroInput::doClimb},
+                      {"Walk", "X", &HeroInput::doWalk},
+                      {"Throw", "G", &HeroInput::doThrow},
+                      {"Jump", "Space", &HeroInput::doJumpDown}};
+  HeroCtrl* hero = SpawnNinja();
+  hero->baseState = BaseState::Swim;  // swimming reads the flags without acting on most of them
+  Frame();
+  const InputBindings shipped = world.input().Bindings();
+  auto pressed = [&](const char* key, bool HeroInput::*flag) {
+    Queue(K::KeyDown, key);
+    Frame();
+    const bool on = hero->input().*flag;
+    Queue(K::KeyUp, key);
+    Frame();
+    return on;
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.button);
+    InputBindings b = shipped;
+    PlayerBindings::RebindButton(b, r.button, "K");
+    world.input().SetBindings(b);
+    EXPECT_TRUE(pressed("K", r.flag));
+    EXPECT_FALSE(pressed(r.oldKey, r.flag));
+    if (r.mouse) {
+      EXPECT_TRUE(pressed(r.mouse, r.flag));
+    }
+  }
 }
 
 TEST_F(HeroCtrlTest, FootstepPitchFollowsTheStick) {

@@ -7,11 +7,14 @@
 
 #include "engine/assets/scene_loader.h"
 #include "engine/core/game_object.h"
+#include "engine/core/transform.h"
 #include "engine/platform/key_value_store.h"
 #include "engine/platform/player_bindings.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_element.h"
+#include "engine/ui/ui_system.h"
 #include "fixtures/game_fixtures.h"
 #include "fixtures/scratch_dir.h"
 #include "fixtures/test_world.h"
@@ -50,6 +53,20 @@ class SettingsPanelTest : public ::testing::Test {
     world.Step();
     world.input().Queue({InputEvent::Kind::KeyUp, key});
     world.Step();
+  }
+  void Pad(const char* button) {
+    world.input().Queue({InputEvent::Kind::PadButtonDown, button, 0, 0, kSourceGamepad});
+    world.Step();
+    world.input().Queue({InputEvent::Kind::PadButtonUp, button, 0, 0, kSourceGamepad});
+    world.Step();
+  }
+  // The element with gamepad focus, as a path under the menu.
+  std::string Focused() {
+    UiElement* e = UiSystem::Current() ? UiSystem::Current()->focused() : nullptr;
+    std::string path;
+    for (Transform* t = e ? e->transform() : nullptr; t && t->parent(); t = t->parent())
+      path = "/" + t->gameObject()->name + path;
+    return path.empty() ? "" : path.substr(1);
   }
   std::string Text(const std::string& path) { return Find(path)->GetComponent<kage::Text>()->text; }
 
@@ -123,6 +140,36 @@ TEST_F(SettingsPanelTest, AClickedKeyTakesTheNextKeyPressedAndEscapeKeepsTheOldO
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_EQ(Text(pages + "Keys/Rows/Row4/Key/Label"), "Space");
   EXPECT_EQ(PlayerBindings::KeysOf(world.input().Bindings(), "Jump"), (std::vector<std::string>{"Space"}));
+}
+
+// A panel that opens gives the pad its first button, whether it slides in or not.
+TEST_F(SettingsPanelTest, OpeningAPanelFocusesItsFirstButton) {
+  Pad("dpdown");
+  ASSERT_TRUE(UiSystem::Current()->padInUse());
+  const std::string menu = Focused();
+  ASSERT_EQ(menu.rfind("MainPanel/", 0), 0u) << menu;
+
+  panel->Open();
+  Transform* box = Find("Settings/Body/Box")->transform();
+  for (int f = 0; f < 5; ++f) {
+    world.Step();
+    EXPECT_GT(glm::length(box->localPosition()), 100.0f) << "still sliding in";
+    EXPECT_EQ(Focused(), "Settings/Body/Box/Tabs/SoundTab") << "frame " << f;
+  }
+  world.Step(200);
+  EXPECT_EQ(Focused(), "Settings/Body/Box/Tabs/SoundTab");
+  panel->Close();
+  world.Step(2);
+  EXPECT_EQ(Focused().rfind("MainPanel/", 0), 0u) << Focused();
+
+  Pad("start");  // the back key on the main panel asks before quitting
+  ASSERT_TRUE(Shown("QuitConfirm"));
+  box = Find("QuitConfirm/Box")->transform();
+  for (int f = 0; f < 5; ++f) {
+    world.Step();
+    EXPECT_GT(glm::length(box->localPosition()), 100.0f) << "still sliding in";
+    EXPECT_EQ(Focused(), "QuitConfirm/Box/NoButton") << "frame " << f;
+  }
 }
 
 }  // namespace
