@@ -43,6 +43,7 @@ void AudioVoice::Record(const char* event) const {
   e.source = traceName_;
   e.event = event;
   e.clip = clip_ ? clip_->name : "";
+  e.volume = volume;
   AudioTrace::Record(std::move(e));
 }
 

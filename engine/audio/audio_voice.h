@@ -1,7 +1,7 @@
 #pragma once
 // A clip the engine plays itself, outside any scene (a video's sound). It
 // runs on the AudioSystem's clock and backend like an AudioSource, once
-// through at full volume, and its plays and stops go into the audio trace
+// through at `volume`, and its plays and stops go into the audio trace
 // under its own name instead of an object path.
 #include <memory>
 #include <string>
@@ -27,6 +27,8 @@ class AudioVoice {
   double time() const { return time_; }
   const std::shared_ptr<AudioClip>& clip() const { return clip_; }
   const std::string& traceName() const { return traceName_; }
+
+  float volume = 1.0f;  // 0..1, taken when Play starts it
 
  private:
   friend class AudioSystem;

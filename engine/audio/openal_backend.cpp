@@ -158,7 +158,11 @@ void OpenALBackend::Apply(const AudioSource& s) {
 
 void OpenALBackend::Release(const AudioSource& s) { Stop(s, true); }
 
-void OpenALBackend::PlayVoice(const AudioVoice& v) { Start(&v, v.clip(), Settings{}); }
+void OpenALBackend::PlayVoice(const AudioVoice& v) {
+  Settings s;
+  s.gain = v.volume;
+  Start(&v, v.clip(), s);
+}
 
 void OpenALBackend::StopVoice(const AudioVoice& v, bool cut) { Halt(&v, v.clip(), cut); }
 

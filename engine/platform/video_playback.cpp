@@ -67,8 +67,9 @@ VideoPlayback::~VideoPlayback() {
 
 VideoPlayback* VideoPlayback::Current() { return gCurrent; }
 
-bool VideoPlayback::PlayFullScreen(const std::filesystem::path& path, std::function<void()> onFinished) {
-  if (VideoPlayback* v = Current()) return v->Play(path, std::move(onFinished));
+bool VideoPlayback::PlayFullScreen(const std::filesystem::path& path, std::function<void()> onFinished,
+                                   float soundVolume) {
+  if (VideoPlayback* v = Current()) return v->Play(path, std::move(onFinished), soundVolume);
   if (onFinished) onFinished();
   return false;
 }
@@ -78,9 +79,10 @@ bool VideoPlayback::IsPlaying() {
   return v && v->playing();
 }
 
-bool VideoPlayback::Play(const std::filesystem::path& path, std::function<void()> onFinished) {
+bool VideoPlayback::Play(const std::filesystem::path& path, std::function<void()> onFinished, float soundVolume) {
   if (playing_) Stop();
   onFinished_ = std::move(onFinished);
+  sound_.volume = std::clamp(soundVolume, 0.0f, 1.0f);
   const std::filesystem::path file = Resolve(path);
   if (!InsideAssets(file)) {
     Log::Warning("video: {}: lies outside the assets folder", path.string());

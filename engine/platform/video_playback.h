@@ -61,11 +61,13 @@ class VideoPlayback : public EngineSystem {
   // inside this call, when it cannot play (headless, no module, unreadable
   // file: logged). Returns whether it is playing now. A video already
   // playing is stopped first (its onFinished runs). onFinished may run after
-  // the caller's scene has gone: capture Refs, not raw pointers.
-  static bool PlayFullScreen(const std::filesystem::path& path, std::function<void()> onFinished = {});
+  // the caller's scene has gone: capture Refs, not raw pointers. Its sound
+  // plays at soundVolume (0..1).
+  static bool PlayFullScreen(const std::filesystem::path& path, std::function<void()> onFinished = {},
+                             float soundVolume = 1.0f);
   static bool IsPlaying();
 
-  bool Play(const std::filesystem::path& path, std::function<void()> onFinished = {});
+  bool Play(const std::filesystem::path& path, std::function<void()> onFinished = {}, float soundVolume = 1.0f);
   // Ends the video now; its onFinished runs.
   void Stop();
   bool playing() const { return playing_; }

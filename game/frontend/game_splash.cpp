@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/video_playback.h"
 #include "game/session/game_constants.h"
+#include "game/settings/game_settings.h"
 
 namespace kage {
 
@@ -14,7 +15,9 @@ void GameSplash::Start() { StartCoroutine(PlayThenOpen()); }
 
 Routine GameSplash::PlayThenOpen() {
   // Headless, or with no video, this returns at once.
-  if (!videoName.empty() && VideoPlayback::PlayFullScreen(videoName))
+  // Its sound is an effect, under the player's effects volume.
+  if (!videoName.empty() &&
+      VideoPlayback::PlayFullScreen(videoName, {}, GameSettings::Gain(Setting::EffectsVolume)))
     co_await WaitUntil{[] { return !VideoPlayback::IsPlaying(); }};
   co_await showSplash();
 }
