@@ -14,7 +14,7 @@ namespace {
 constexpr int kFrameCapCount = static_cast<int>(std::size(GameSettings::kFrameCaps));
 
 // Order follows Setting.
-constexpr GameSettings::Spec kSpecs[] = {
+constexpr GameSettings::Range kRanges[] = {
     {"musicVolume", 0, 100, 100},
     {"effectsVolume", 0, 100, 100},
     {"voiceVolume", 0, 100, 100},
@@ -34,26 +34,26 @@ constexpr GameSettings::Spec kSpecs[] = {
     {"pauseOnFocusLoss", 0, 1, 1},
     {"instantText", 0, 1, 0},
 };
-static_assert(std::size(kSpecs) == GameSettings::kCount);
+static_assert(std::size(kRanges) == GameSettings::kCount);
 
-std::string StoreKey(const GameSettings::Spec& spec) { return "settings." + std::string(spec.name); }
+std::string StoreKey(const GameSettings::Range& range) { return "settings." + std::string(range.name); }
 
 int Index(Setting s) { return static_cast<int>(s); }
 
 }  // namespace
 
-const GameSettings::Spec& GameSettings::SpecOf(Setting s) { return kSpecs[Index(s)]; }
+const GameSettings::Range& GameSettings::RangeOf(Setting s) { return kRanges[Index(s)]; }
 
 std::optional<Setting> GameSettings::Find(std::string_view name) {
   for (int i = 0; i < kCount; ++i)
-    if (kSpecs[i].name == name) return static_cast<Setting>(i);
+    if (kRanges[i].name == name) return static_cast<Setting>(i);
   return std::nullopt;
 }
 
 void GameSettings::EnsureDefaults() {
   if (loaded_) return;
   loaded_ = true;
-  for (int i = 0; i < kCount; ++i) values_[i] = kSpecs[i].defaultValue;
+  for (int i = 0; i < kCount; ++i) values_[i] = kRanges[i].defaultValue;
 }
 
 int GameSettings::Get(Setting s) {
@@ -63,8 +63,8 @@ int GameSettings::Get(Setting s) {
 
 bool GameSettings::Set(Setting s, int value) {
   EnsureDefaults();
-  const Spec& spec = SpecOf(s);
-  value = std::clamp(value, spec.min, spec.max);
+  const Range& range = RangeOf(s);
+  value = std::clamp(value, range.min, range.max);
   if (values_[Index(s)] == value) return false;
   values_[Index(s)] = value;
   dirty_ = true;
@@ -84,13 +84,13 @@ void GameSettings::ResetToDefaults() {
 void GameSettings::Load(const KeyValueStore& store) {
   EnsureDefaults();
   for (int i = 0; i < kCount; ++i) {
-    const Spec& spec = kSpecs[i];
-    const std::string key = StoreKey(spec);
-    int value = store.GetInt(key, spec.defaultValue);
-    if (value < spec.min || value > spec.max) {
-      Log::Warning("settings: stored {} = {} lies outside {}..{}; using {}", key, value, spec.min, spec.max,
-                   spec.defaultValue);
-      value = spec.defaultValue;
+    const Range& range = kRanges[i];
+    const std::string key = StoreKey(range);
+    int value = store.GetInt(key, range.defaultValue);
+    if (value < range.min || value > range.max) {
+      Log::Warning("settings: stored {} = {} lies outside {}..{}; using {}", key, value, range.min, range.max,
+                   range.defaultValue);
+      value = range.defaultValue;
     }
     values_[i] = value;
   }
@@ -101,7 +101,7 @@ void GameSettings::Load(const KeyValueStore& store) {
 
 bool GameSettings::Save(KeyValueStore& store) {
   EnsureDefaults();
-  for (int i = 0; i < kCount; ++i) store.SetInt(StoreKey(kSpecs[i]), values_[i]);
+  for (int i = 0; i < kCount; ++i) store.SetInt(StoreKey(kRanges[i]), values_[i]);
   const bool saved = store.Save();
   if (saved) dirty_ = false;
   return saved;

@@ -34,14 +34,14 @@ enum class Setting : uint8_t {
 
 class GameSettings {
  public:
-  struct Spec {
+  struct Range {
     std::string_view name;  // the scene's name for it; stored as "settings.<name>"
     int min, max, defaultValue;
   };
   static constexpr int kCount = static_cast<int>(Setting::Count);
   static constexpr int kFrameCaps[] = {0, 30, 60, 120, 144};  // 0: no cap
 
-  static const Spec& SpecOf(Setting s);
+  static const Range& RangeOf(Setting s);
   static std::optional<Setting> Find(std::string_view name);
 
   static int Get(Setting s);

@@ -25,10 +25,10 @@ void SettingSlider::OnEnable() {
   Slider* slider = gameObject()->GetComponent<Slider>();
   auto s = Named(setting, gameObject());
   if (!slider || !s) return;
-  const auto& spec = GameSettings::SpecOf(*s);
+  const auto& range = GameSettings::RangeOf(*s);
   slider->wholeNumbers = true;
-  slider->minValue = static_cast<float>(spec.min);
-  slider->maxValue = static_cast<float>(spec.max);
+  slider->minValue = static_cast<float>(range.min);
+  slider->maxValue = static_cast<float>(range.max);
   slider->SetValueWithoutNotify(static_cast<float>(GameSettings::Get(*s)));
   shown_ = -1;
 }
@@ -59,9 +59,9 @@ void SettingChoice::Update() {
 void SettingChoice::Next() {
   auto s = Named(setting, gameObject());
   if (!s) return;
-  const auto& spec = GameSettings::SpecOf(*s);
+  const auto& range = GameSettings::RangeOf(*s);
   const int value = GameSettings::Get(*s);
-  GameSettings::Set(*s, value >= spec.max ? spec.min : value + 1);
+  GameSettings::Set(*s, value >= range.max ? range.min : value + 1);
   Show();
 }
 
@@ -70,7 +70,7 @@ void SettingChoice::Show() {
   auto s = GameSettings::Find(setting);
   Text* t = label.Get();
   if (!s || !t) return;
-  const int index = GameSettings::Get(*s) - GameSettings::SpecOf(*s).min;
+  const int index = GameSettings::Get(*s) - GameSettings::RangeOf(*s).min;
   static const std::vector<std::string> kSwitch = {"Off", "On"};
   const auto& names = choices.empty() ? kSwitch : choices;
   t->text = index >= 0 && index < static_cast<int>(names.size()) ? names[index] : std::to_string(index);

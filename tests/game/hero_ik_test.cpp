@@ -38,7 +38,7 @@ KAGE_REGISTER(LookTwin, Behaviour) {}
 
 namespace {
 
-struct BoneSpec {
+struct BoneCase {
   const char* name;
   const char* parent;
   Vec3 offset;
@@ -46,7 +46,7 @@ struct BoneSpec {
 
 // The mannequin's proportions below the rig's hips (1 m up): legs 0.43 +
 // 0.42, ankles 0.09 m above the ground, the head 1.62 m up.
-constexpr BoneSpec kBones[] = {
+constexpr BoneCase kBones[] = {
     {"leftUpperLeg", "hips", {-0.1f, -0.06f, 0}}, {"leftLowerLeg", "leftUpperLeg", {0, -0.43f, 0}},
     {"leftFoot", "leftLowerLeg", {0, -0.42f, 0}},  {"rightUpperLeg", "hips", {0.1f, -0.06f, 0}},
     {"rightLowerLeg", "rightUpperLeg", {0, -0.43f, 0}}, {"rightFoot", "rightLowerLeg", {0, -0.42f, 0}},
@@ -107,13 +107,13 @@ class IKRig {
   }
 
   void AddBones(Transform* hips) {
-    for (const BoneSpec& b : kBones) {
+    for (const BoneCase& b : kBones) {
       Transform* parent = std::string(b.parent) == "hips" ? hips : hips->Find(Path(b.parent));
       rig.world.Create(b.name, parent)->transform()->SetLocalPosition(b.offset);
     }
   }
   static std::string Path(const std::string& bone) {
-    for (const BoneSpec& b : kBones)
+    for (const BoneCase& b : kBones)
       if (bone == b.name) return std::string(b.parent) == "hips" ? bone : Path(b.parent) + "/" + bone;
     return bone;
   }
