@@ -23,7 +23,9 @@ std::optional<Setting> Named(const std::string& name, const GameObject* where) {
 
 void SettingSlider::OnEnable() {
   Slider* slider = gameObject()->GetComponent<Slider>();
-  auto s = Named(setting, gameObject());
+  slider_ = slider;
+  setting_ = Named(setting, gameObject());
+  const auto& s = setting_;
   if (!slider || !s) return;
   const auto& range = GameSettings::RangeOf(*s);
   slider->wholeNumbers = true;
@@ -34,8 +36,8 @@ void SettingSlider::OnEnable() {
 }
 
 void SettingSlider::Update() {
-  Slider* slider = gameObject()->GetComponent<Slider>();
-  auto s = GameSettings::Find(setting);
+  Slider* slider = slider_.Get();
+  const auto& s = setting_;
   if (!slider || !s) return;
   // Read each frame: a drag, a gamepad step and the automation driver all only move the slider.
   GameSettings::Set(*s, static_cast<int>(std::lround(slider->value())));
@@ -49,7 +51,10 @@ void SettingChoice::Awake() {
   if (Button* b = gameObject()->GetComponent<Button>()) b->AddListener([this] { Next(); });
 }
 
-void SettingChoice::OnEnable() { Show(); }
+void SettingChoice::OnEnable() {
+  setting_ = Named(setting, gameObject());
+  Show();
+}
 
 // A setting may change while shown without a click: F11 flips full screen.
 void SettingChoice::Update() {
@@ -57,7 +62,8 @@ void SettingChoice::Update() {
 }
 
 void SettingChoice::Next() {
-  auto s = Named(setting, gameObject());
+  if (!setting_) setting_ = Named(setting, gameObject());
+  const auto& s = setting_;
   if (!s) return;
   const auto& range = GameSettings::RangeOf(*s);
   const int value = GameSettings::Get(*s);
@@ -67,7 +73,7 @@ void SettingChoice::Next() {
 
 void SettingChoice::Show() {
   shownRevision_ = GameSettings::revision();
-  auto s = GameSettings::Find(setting);
+  const auto& s = setting_;
   Text* t = label.Get();
   if (!s || !t) return;
   const int index = GameSettings::Get(*s) - GameSettings::RangeOf(*s).min;

@@ -2,6 +2,7 @@
 // The settings panel's controls, each bound by name to one setting: a slider
 // with its value in percent, and a button that steps through named choices.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 
 namespace kage {
 
+class Slider;
 class Text;
+enum class Setting : uint8_t;
 
 // On a Slider's object.
 class SettingSlider : public Behaviour {
@@ -22,6 +25,9 @@ class SettingSlider : public Behaviour {
   void Update() override;
 
  private:
+  // Resolved when shown: the per-frame read then looks nothing up.
+  std::optional<Setting> setting_;
+  Ref<Slider> slider_;
   int shown_ = -1;
 };
 
@@ -39,6 +45,7 @@ class SettingChoice : public Behaviour {
 
  private:
   void Show();
+  std::optional<Setting> setting_;  // resolved when shown
   uint64_t shownRevision_ = 0;
 };
 
